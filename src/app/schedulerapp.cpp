@@ -4,16 +4,26 @@
 #include "schedulerdlg.h"
 #include "schedulepaths.h"
 #include "singleinstance.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QSessionManager>
 #include <QTimer>
 
-CSchedulerApp::CSchedulerApp(const StartRequest &startup, SingleInstance *instance)
+CSchedulerApp::CSchedulerApp(const StartRequest &startup, SingleInstance *instance,
+                             TerminationSignals *termination)
     : m_startup(startup)
 {
     if (instance)
         connect(instance, &SingleInstance::requestReceived, this, &CSchedulerApp::OnStartRequest);
+    if (termination)
+        connect(termination, &TerminationSignals::terminationRequested, this,
+                &CSchedulerApp::OnTermination);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CSchedulerApp::OnCommitData);
+    // The session manager's last word ("die") comes to the application as
+    // a Quit event; the window's events pass here too.
+    qApp->installEventFilter(this);
 }
 
 CSchedulerApp::~CSchedulerApp() = default;
@@ -26,14 +36,21 @@ bool CSchedulerApp::InitInstance()
         ShowMessageBox(nullptr, problem, QStringLiteral("Warning"));
     CSchedulerDlg dlg(nullptr, m_startup.file);
     m_pMainWnd = &dlg;
-    // The window tells when a dialog of its own that held up a request
-    // has closed.
-    dlg.installEventFilter(this);
+    // Asked to end while the window was being made.
+    if (m_bTerminating)
+        dlg.OnEndSession();
     // The file was opened with the window; Start waits until it is up.
     if (m_startup.start)
         m_pending.prepend(StartRequest{QString(), true});
     QTimer::singleShot(0, this, &CSchedulerApp::CarryOutPendingRequests);
-    dlg.exec();
+    // After the requests: a schedule started at login starts at once, and
+    // does not wait for the user to read the box.
+    QTimer::singleShot(0, this, [this] {
+        if (m_pMainWnd)
+            m_pMainWnd->ShowRecoveredChanges();
+    });
+    if (!m_bTerminating)
+        dlg.exec();
     m_pMainWnd = nullptr;
     m_pending.clear();
     return false;
@@ -74,8 +91,31 @@ void CSchedulerApp::CarryOutPendingRequests()
     m_bCarryingOut = false;
 }
 
+void CSchedulerApp::OnCommitData(QSessionManager &manager)
+{
+    if (m_pMainWnd
+        && !m_pMainWnd->OnQueryEndSession([&manager] { return manager.allowsInteraction(); }))
+        manager.cancel();
+}
+
+void CSchedulerApp::OnTermination()
+{
+    m_bTerminating = true;
+    if (m_pMainWnd)
+        m_pMainWnd->OnEndSession();
+    // Whatever dialog or question is open, its loop ends with the window's,
+    // and none opens afterwards: each road takes its way out.
+    QCoreApplication::exit(0);
+}
+
 bool CSchedulerApp::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        OnTermination();
+        return true;
+    }
+    // The window tells when a dialog of its own that held up a request
+    // has closed.
     if (watched == m_pMainWnd && event->type() == QEvent::WindowUnblocked && !m_pending.isEmpty())
         QTimer::singleShot(0, this, &CSchedulerApp::CarryOutPendingRequests);
     return QObject::eventFilter(watched, event);
