@@ -1,5 +1,7 @@
 #include "countdown.h"
 
+#include <algorithm>
+
 bool CountDownOneSecond(TimeParts &startIn)
 {
     TimeParts t = startIn;
@@ -13,6 +15,13 @@ bool CountDownOneSecond(TimeParts &startIn)
     }
     startIn = t;
     return true;
+}
+
+qint64 SecondsLeft(const TimeParts &t)
+{
+    if (t.hours <= 0 && t.minutes <= 0 && t.seconds <= 0)
+        return 0;
+    return std::max<qint64>(0, qint64(t.hours) * 3600 + qint64(t.minutes) * 60 + t.seconds);
 }
 
 bool PlayWindow::admits(const QDateTime &now) const
