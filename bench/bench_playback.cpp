@@ -13,8 +13,8 @@
 // Every measurement runs in a process of its own (the probes in playback/),
 // so that one's memory does not count for another.
 
-#include "eventtable.h"
-#include "schedulefile.h"
+#include "files/schedulefile.h"
+#include "schedule/eventtable.h"
 #include "slowfifo.h"
 
 #include <QDir>

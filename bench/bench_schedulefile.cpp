@@ -1,7 +1,7 @@
 // Saving and loading a schedule of 100,000 events, each beside the time it
 // takes just to read the same file's bytes in one pass.
-#include "eventtable.h"
-#include "schedulefile.h"
+#include "files/schedulefile.h"
+#include "schedule/eventtable.h"
 
 #include <QFile>
 #include <QTemporaryDir>

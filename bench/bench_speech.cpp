@@ -3,9 +3,9 @@
 // The ratio (the real-time factor) tells how long the user waits for a
 // reminder of a given length; the synthesiser's start-up is done before.
 
-#include "speechfile.h"
+#include "speech/speechfile.h"
+#include "speech/speechsynthesizer.h"
 #include "qtbenchmarkmain.h"
-#include "speechsynthesizer.h"
 
 #include <QTemporaryDir>
 

@@ -2,12 +2,12 @@
 // the count-down costs per row, beside the bare text work that each row
 // needs anyway (parse "Start in", format it back).
 
-#include "countdown.h"
-#include "eventtable.h"
-#include "playbackengine.h"
+#include "schedule/countdown.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
+#include "schedule/scheduletick.h"
+#include "schedule/timetext.h"
 #include "qtbenchmarkmain.h"
-#include "scheduletick.h"
-#include "timetext.h"
 
 #include <QDateTime>
 

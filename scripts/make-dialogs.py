@@ -117,7 +117,7 @@ def main_window():
     ]
     return ui_file("CSchedulerDlg", "QDialog", "Morvane (version 0.02)", (px_x(416), px_y(199)),
                    children, layout_client=True,
-                   custom=[("CEventListCtrl", "QTreeView", "eventlistctrl.h")])
+                   custom=[("CEventListCtrl", "QTreeView", "controls/eventlistctrl.h")])
 
 
 def about():
@@ -221,7 +221,7 @@ def event_editor():
                prop("autoDefault", "<bool>false</bool>")),
     ]
     return ui_file("CEventDlg", "QDialog", "Add Event", (px_x(222), px_y(191 + speech_row)), children,
-                   custom=[("UpDownControl", "QWidget", "updowncontrol.h")])
+                   custom=[("UpDownControl", "QWidget", "controls/updowncontrol.h")])
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 // Finds the main window's menu items and toolbar buttons by their command
 // id, so that a test clicks what a user would click.
 
-#include "schedulerdlg.h"
+#include "app/schedulerdlg.h"
 
 #include <QMenu>
 #include <QMenuBar>

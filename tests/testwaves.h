@@ -2,7 +2,7 @@
 
 // Short waves that tests write to disk and then hear played back.
 
-#include "wavefile.h"
+#include "sound/wavefile.h"
 
 #include <sndfile.h>
 

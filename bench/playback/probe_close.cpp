@@ -4,9 +4,9 @@
 // a byte comes on its standard input. The benchmark times the rest, up to
 // the end of the process.
 
-#include "schedulerapp.h"
-#include "schedulerdlg.h"
-#include "startrequest.h"
+#include "app/schedulerapp.h"
+#include "app/schedulerdlg.h"
+#include "desktop/startrequest.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

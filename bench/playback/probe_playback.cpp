@@ -9,10 +9,10 @@
 //       (SDL's disk driver writes what the device is handed to a pipe that
 //       this probe drains, so the first sound in it marks the moment).
 
-#include "defaultsound.h"
-#include "sdlaudio.h"
-#include "sndplaysound.h"
-#include "wavefile.h"
+#include "sound/defaultsound.h"
+#include "sound/sdlaudio.h"
+#include "sound/sndplaysound.h"
+#include "sound/wavefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The program's own start-up, stopped at its first shown window.
 
+#include "app/schedulerapp.h"
 #include "firstwindow.h"
-#include "schedulerapp.h"
 
 #include <QApplication>
 

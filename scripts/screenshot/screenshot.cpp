@@ -11,13 +11,13 @@
 // user's own schedule and nothing of the user's is written; sound goes to
 // SDL's silent driver.
 
-#include "desktopconnector.h"
-#include "eventdlg.h"
-#include "eventfields.h"
-#include "eventlistctrl.h"
-#include "eventtable.h"
-#include "schedulerdlg.h"
-#include "systemtrayicon.h"
+#include "app/desktopconnector.h"
+#include "app/schedulerdlg.h"
+#include "controls/eventlistctrl.h"
+#include "desktop/systemtrayicon.h"
+#include "editor/eventdlg.h"
+#include "editor/eventfields.h"
+#include "schedule/eventtable.h"
 
 #include <QApplication>
 #include <QComboBox>

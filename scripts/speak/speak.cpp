@@ -3,9 +3,9 @@
 // schedule's sounds are made with it (scripts/make-samples.sh), so what a
 // new user hears first is what the program itself makes.
 
-#include "speechfile.h"
-#include "speechsynthesizer.h"
-#include "wavefile.h"
+#include "sound/wavefile.h"
+#include "speech/speechfile.h"
+#include "speech/speechsynthesizer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

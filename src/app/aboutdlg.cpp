@@ -1,8 +1,8 @@
-#include "aboutdlg.h"
+#include "app/aboutdlg.h"
 #include "ui_aboutdlg.h"
 
-#include "commandids.h"
-#include "resources.h"
+#include "platform/commandids.h"
+#include "platform/resources.h"
 
 CAboutDlg::CAboutDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,11 +1,11 @@
-#include "desktopconnector.h"
+#include "app/desktopconnector.h"
 
-#include "commandids.h"
-#include "dbusnotifier.h"
-#include "eventtable.h"
-#include "nextevent.h"
-#include "schedulerdlg.h"
-#include "systemtrayicon.h"
+#include "app/schedulerdlg.h"
+#include "desktop/dbusnotifier.h"
+#include "desktop/systemtrayicon.h"
+#include "platform/commandids.h"
+#include "schedule/eventtable.h"
+#include "schedule/nextevent.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "commandline.h"
-#include "localsocketinstance.h"
-#include "messagebox.h"
-#include "schedulerapp.h"
-#include "terminationsignals.h"
+#include "app/schedulerapp.h"
+#include "desktop/commandline.h"
+#include "desktop/localsocketinstance.h"
+#include "desktop/terminationsignals.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

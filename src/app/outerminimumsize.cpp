@@ -1,4 +1,4 @@
-#include "outerminimumsize.h"
+#include "app/outerminimumsize.h"
 
 #include <QEvent>
 #include <QWidget>

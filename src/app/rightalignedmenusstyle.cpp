@@ -1,4 +1,4 @@
-#include "rightalignedmenusstyle.h"
+#include "app/rightalignedmenusstyle.h"
 
 int RightAlignedMenusStyle::styleHint(StyleHint hint, const QStyleOption *option,
                                       const QWidget *widget, QStyleHintReturn *returnData) const

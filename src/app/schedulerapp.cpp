@@ -1,10 +1,11 @@
-#include "schedulerapp.h"
+#include "app/schedulerapp.h"
 
-#include "messagebox.h"
-#include "schedulerdlg.h"
-#include "schedulepaths.h"
-#include "singleinstance.h"
-#include "terminationsignals.h"
+#include "app/schedulerdlg.h"
+#include "desktop/singleinstance.h"
+#include "desktop/terminationsignals.h"
+#include "files/schedulepaths.h"
+#include "platform/messagebox.h"
+#include "sound/defaultsound.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,11 +29,17 @@ CSchedulerApp::CSchedulerApp(const StartRequest &startup, SingleInstance *instan
 
 CSchedulerApp::~CSchedulerApp() = default;
 
+QString CSchedulerApp::PrepareUserData()
+{
+    QStringList problems{SchedulePaths::PrepareUserData(),
+                         WriteDefaultSoundFile(SchedulePaths::DefaultWavePath())};
+    problems.removeAll(QString());
+    return problems.join(u'\n');
+}
+
 bool CSchedulerApp::InitInstance()
 {
-    // The per-user folder holds the sample and the default sound before the
-    // window looks for them.
-    if (const QString problem = SchedulePaths::PrepareUserData(); !problem.isEmpty())
+    if (const QString problem = PrepareUserData(); !problem.isEmpty())
         ShowMessageBox(nullptr, problem, QStringLiteral("Warning"));
     CSchedulerDlg dlg(nullptr, m_startup.file);
     m_pMainWnd = &dlg;

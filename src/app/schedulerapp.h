@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startrequest.h"
+#include "desktop/startrequest.h"
 
 #include <QList>
 #include <QObject>
@@ -28,6 +28,11 @@ public:
     // Runs the main window modally. Returns false: once the main window has
     // ended there is nothing more to run.
     bool InitInstance();
+
+    // Readies the per-user folder before the window looks in it: the sample
+    // schedule with its sounds, and the sound of a new event. Returns what
+    // went wrong, for the user; empty when all is well.
+    static QString PrepareUserData();
 
     // The main window while InitInstance() runs, otherwise null.
     CSchedulerDlg *mainWindow() const { return m_pMainWnd; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "partlyreadfiles.h"
+#include "files/partlyreadfiles.h"
 
 #include <QDateTime>
 #include <QDialog>

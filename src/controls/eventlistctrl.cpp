@@ -1,6 +1,6 @@
-#include "eventlistctrl.h"
+#include "controls/eventlistctrl.h"
 
-#include "eventtable.h"
+#include "schedule/eventtable.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "updowncontrol.h"
+#include "controls/updowncontrol.h"
 
-#include "timetext.h"
+#include "schedule/timetext.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

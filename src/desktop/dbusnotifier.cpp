@@ -1,7 +1,7 @@
-#include "dbusnotifier.h"
+#include "desktop/dbusnotifier.h"
 
-#include "desktopsettings.h"
-#include "resources.h"
+#include "desktop/desktopsettings.h"
+#include "platform/resources.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

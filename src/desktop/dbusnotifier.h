@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventnotifier.h"
+#include "desktop/eventnotifier.h"
 
 #include <QDBusConnection>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "desktopsettings.h"
+#include "desktop/desktopsettings.h"
 
-#include "profile.h"
+#include "platform/profile.h"
 
 namespace {
 const QString Section = QStringLiteral("Desktop");

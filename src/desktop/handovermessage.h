@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startrequest.h"
+#include "desktop/startrequest.h"
 
 #include <QByteArray>
 

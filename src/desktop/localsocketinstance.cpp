@@ -1,6 +1,6 @@
-#include "localsocketinstance.h"
+#include "desktop/localsocketinstance.h"
 
-#include "handovermessage.h"
+#include "desktop/handovermessage.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "singleinstance.h"
+#include "desktop/singleinstance.h"
 
 class QLocalServer;
 class QLocalSocket;

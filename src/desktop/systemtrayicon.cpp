@@ -1,10 +1,10 @@
-#include "systemtrayicon.h"
+#include "desktop/systemtrayicon.h"
 
-#include "autostart.h"
-#include "desktopsettings.h"
-#include "messagebox.h"
-#include "profile.h"
-#include "resources.h"
+#include "desktop/autostart.h"
+#include "desktop/desktopsettings.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "platform/resources.h"
 
 #include <QMenu>
 #include <QSignalBlocker>

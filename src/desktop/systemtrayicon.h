@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trayicon.h"
+#include "desktop/trayicon.h"
 
 #include <QIcon>
 #include <QSystemTrayIcon>

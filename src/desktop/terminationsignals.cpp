@@ -1,4 +1,4 @@
-#include "terminationsignals.h"
+#include "desktop/terminationsignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "trayicon.h"
+#include "desktop/trayicon.h"
 
 QString TrayToolTip(const TrayStatus &status)
 {

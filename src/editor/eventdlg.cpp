@@ -1,16 +1,16 @@
-#include "eventdlg.h"
+#include "editor/eventdlg.h"
 #include "ui_eventdlg.h"
 
-#include "commandids.h"
-#include "fieldsizevalidator.h"
-#include "help.h"
-#include "messagebox.h"
-#include "profile.h"
-#include "repetitionmath.h"
-#include "speechfile.h"
-#include "speechsynthesizer.h"
-#include "timetext.h"
-#include "updowncontrol.h"
+#include "controls/updowncontrol.h"
+#include "editor/fieldsizevalidator.h"
+#include "editor/repetitionmath.h"
+#include "platform/commandids.h"
+#include "platform/help.h"
+#include "platform/messagebox.h"
+#include "platform/profile.h"
+#include "schedule/timetext.h"
+#include "speech/speechfile.h"
+#include "speech/speechsynthesizer.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eventfields.h"
-#include "wavedevice.h"
+#include "editor/eventfields.h"
+#include "sound/wavedevice.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "eventfields.h"
+#include "editor/eventfields.h"
 
-#include "timetext.h"
+#include "schedule/timetext.h"
 
 #include <algorithm>
 

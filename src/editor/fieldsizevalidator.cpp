@@ -1,6 +1,6 @@
-#include "fieldsizevalidator.h"
+#include "editor/fieldsizevalidator.h"
 
-#include "skedrecord.h"
+#include "files/skedrecord.h"
 
 #include <algorithm>
 

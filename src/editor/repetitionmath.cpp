@@ -1,4 +1,4 @@
-#include "repetitionmath.h"
+#include "editor/repetitionmath.h"
 
 #include <algorithm>
 

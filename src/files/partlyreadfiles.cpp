@@ -1,4 +1,4 @@
-#include "partlyreadfiles.h"
+#include "files/partlyreadfiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "recoveryfiles.h"
+#include "files/recoveryfiles.h"
 
-#include "profile.h"
-#include "schedulepaths.h"
-#include "userdatadirectory.h"
+#include "files/schedulepaths.h"
+#include "platform/profile.h"
+#include "platform/userdatadirectory.h"
 
 #include <QDir>
 #include <QFileInfo>

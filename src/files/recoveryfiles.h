@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedulefile.h"
+#include "files/schedulefile.h"
 
 #include <QDateTime>
 #include <QString>

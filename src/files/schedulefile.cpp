@@ -1,8 +1,8 @@
-#include "schedulefile.h"
+#include "files/schedulefile.h"
 
-#include "skedfieldreader.h"
-#include "skedrecord.h"
-#include "timetext.h"
+#include "files/skedfieldreader.h"
+#include "files/skedrecord.h"
+#include "schedule/timetext.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "schedulefiledialog.h"
+#include "files/schedulefiledialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,10 +1,8 @@
-#include "schedulepaths.h"
+#include "files/schedulepaths.h"
 
-#include "defaultsound.h"
-#include "profile.h"
-#include "programdirectory.h"
-#include "userdatadirectory.h"
-#include "wavefile.h"
+#include "platform/profile.h"
+#include "platform/programdirectory.h"
+#include "platform/userdatadirectory.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,11 +71,6 @@ QString PrepareUserData()
         }
         if (soundsCopied)
             copyForUser(sample, DefaultPath(), problems);
-    }
-    if (!QFileInfo::exists(DefaultWavePath())) {
-        QString error;
-        if (!WaveFile::Write(DefaultWavePath(), *DefaultSound(), &error))
-            problems << QStringLiteral("%1 could not be written: %2").arg(DefaultWavePath(), error);
     }
     return problems.join(u'\n');
 }

@@ -27,8 +27,8 @@ QStringList WaveDirectories();
 
 // Readies the per-user folder at start: when it has no default schedule,
 // the sample schedule and its sounds are copied from the program directory
-// (so the sample opens and can be saved), and when it has no Default.wav the
-// program's own chime is written there. Files already there are left alone.
+// (so the sample opens and can be saved). Files already there are left
+// alone.
 // Returns what went wrong, for the user; empty when all is well.
 QString PrepareUserData();
 

@@ -1,4 +1,4 @@
-#include "skedfieldreader.h"
+#include "files/skedfieldreader.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skedrecord.h"
+#include "files/skedrecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

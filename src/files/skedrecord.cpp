@@ -1,4 +1,4 @@
-#include "skedrecord.h"
+#include "files/skedrecord.h"
 
 #include <QTextBoundaryFinder>
 

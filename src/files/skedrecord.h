@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventtable.h"
+#include "schedule/eventtable.h"
 
 #include <QStringView>
 

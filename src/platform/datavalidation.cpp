@@ -1,6 +1,6 @@
-#include "datavalidation.h"
+#include "platform/datavalidation.h"
 
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "help.h"
+#include "platform/help.h"
 
-#include "messagebox.h"
-#include "programdirectory.h"
+#include "platform/messagebox.h"
+#include "platform/programdirectory.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "interruptiblesleep.h"
+#include "platform/interruptiblesleep.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "programdirectory.h"
+#include "platform/programdirectory.h"
 
 #include <QCoreApplication>
 

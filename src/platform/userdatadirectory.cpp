@@ -1,4 +1,4 @@
-#include "userdatadirectory.h"
+#include "platform/userdatadirectory.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "countdown.h"
+#include "schedule/countdown.h"
 
 #include <algorithm>
 

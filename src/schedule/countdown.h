@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timetext.h"
+#include "schedule/timetext.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "eventtable.h"
+#include "schedule/eventtable.h"
 
 EventTable::EventTable(QObject *parent)
     : QAbstractTableModel(parent)

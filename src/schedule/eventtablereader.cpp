@@ -1,6 +1,6 @@
-#include "eventtablereader.h"
+#include "schedule/eventtablereader.h"
 
-#include "eventtable.h"
+#include "schedule/eventtable.h"
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
-#include "nextevent.h"
+#include "schedule/nextevent.h"
 
-#include "countdown.h"
-#include "eventtable.h"
-#include "timetext.h"
+#include "schedule/countdown.h"
+#include "schedule/eventtable.h"
+#include "schedule/timetext.h"
 
 std::optional<NextEvent> FindNextEvent(const EventTable &table)
 {

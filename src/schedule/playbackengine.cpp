@@ -1,4 +1,4 @@
-#include "playbackengine.h"
+#include "schedule/playbackengine.h"
 
 #include <system_error>
 

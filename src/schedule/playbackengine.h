@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eventtablereader.h"
-#include "playbackworker.h"
+#include "schedule/eventtablereader.h"
+#include "schedule/playbackworker.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "playbackworker.h"
+#include "schedule/playbackworker.h"
 
-#include "eventtable.h"
-#include "eventtablereader.h"
-#include "interruptiblesleep.h"
-#include "sndplaysound.h"
+#include "platform/interruptiblesleep.h"
+#include "schedule/eventtable.h"
+#include "schedule/eventtablereader.h"
+#include "sound/sndplaysound.h"
 
 #include <chrono>
 

@@ -1,9 +1,9 @@
-#include "scheduletick.h"
+#include "schedule/scheduletick.h"
 
-#include "countdown.h"
-#include "eventtable.h"
-#include "playbackengine.h"
-#include "timetext.h"
+#include "schedule/countdown.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
+#include "schedule/timetext.h"
 
 TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWindow &window,
                         const QDateTime &now, QStringView pauseText)

@@ -1,4 +1,4 @@
-#include "timetext.h"
+#include "schedule/timetext.h"
 
 #include <limits>
 

@@ -2,10 +2,10 @@
 // UI-testing tools can find it by: its label, its caption or a name of its
 // own where neither exists.
 
-#include "aboutdlg.h"
-#include "eventdlg.h"
-#include "programdirectory.h"
-#include "schedulerdlg.h"
+#include "app/aboutdlg.h"
+#include "app/schedulerdlg.h"
+#include "editor/eventdlg.h"
+#include "platform/programdirectory.h"
 #include "testmain.h"
 
 #include <QAccessible>

@@ -4,16 +4,16 @@
 // events. Offscreen there is no tray; the tests put in a tray icon that is
 // told there is one.
 
-#include "commandids.h"
-#include "desktopconnector.h"
-#include "eventnotifier.h"
-#include "eventtable.h"
+#include "app/desktopconnector.h"
+#include "app/schedulerdlg.h"
+#include "desktop/eventnotifier.h"
+#include "desktop/systemtrayicon.h"
+#include "platform/commandids.h"
+#include "platform/profile.h"
+#include "platform/programdirectory.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
 #include "modalanswer.h"
-#include "playbackengine.h"
-#include "profile.h"
-#include "programdirectory.h"
-#include "schedulerdlg.h"
-#include "systemtrayicon.h"
 #include "testmain.h"
 
 #include <QLoggingCategory>

@@ -1,15 +1,16 @@
-#include "commandids.h"
-#include "defaultsound.h"
+#include "app/schedulerapp.h"
+#include "app/schedulerdlg.h"
+#include "editor/eventdlg.h"
+#include "files/schedulepaths.h"
+#include "platform/commandids.h"
+#include "platform/programdirectory.h"
+#include "schedule/eventtable.h"
+#include "schedule/timetext.h"
+#include "sound/defaultsound.h"
 #include "diskaudiocapture.h"
-#include "eventdlg.h"
-#include "eventtable.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
-#include "programdirectory.h"
-#include "schedulepaths.h"
-#include "schedulerdlg.h"
 #include "testmain.h"
-#include "timetext.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ private slots:
 
     void firstAddWithTheEditorUnchangedPlays()
     {
-        QCOMPARE(SchedulePaths::PrepareUserData(), QString());
+        QCOMPARE(CSchedulerApp::PrepareUserData(), QString());
         CSchedulerDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));

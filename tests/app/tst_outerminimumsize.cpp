@@ -1,4 +1,4 @@
-#include "outerminimumsize.h"
+#include "app/outerminimumsize.h"
 #include "testmain.h"
 
 #include <QWidget>

@@ -5,12 +5,12 @@
 // nothing more. (The Quit ends every event loop of the process for good,
 // so this suite holds this one test.)
 
-#include "eventlistctrl.h"
-#include "eventtable.h"
-#include "profile.h"
-#include "recoveryfiles.h"
-#include "schedulerapp.h"
-#include "schedulerdlg.h"
+#include "app/schedulerapp.h"
+#include "app/schedulerdlg.h"
+#include "controls/eventlistctrl.h"
+#include "files/recoveryfiles.h"
+#include "platform/profile.h"
+#include "schedule/eventtable.h"
 #include "testmain.h"
 
 #include <QDir>

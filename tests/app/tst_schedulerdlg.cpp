@@ -1,12 +1,12 @@
-#include "commandids.h"
-#include "eventlistctrl.h"
-#include "help.h"
+#include "app/schedulerdlg.h"
+#include "controls/eventlistctrl.h"
+#include "platform/commandids.h"
+#include "platform/help.h"
+#include "platform/profile.h"
+#include "platform/programdirectory.h"
 #include "helpfile.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
-#include "profile.h"
-#include "programdirectory.h"
-#include "schedulerdlg.h"
 #include "testmain.h"
 
 #include <QCheckBox>

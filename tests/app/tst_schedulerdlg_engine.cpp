@@ -1,13 +1,13 @@
-#include "commandids.h"
-#include "eventtable.h"
+#include "app/schedulerdlg.h"
+#include "platform/commandids.h"
+#include "platform/programdirectory.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
+#include "schedule/timetext.h"
+#include "sound/wavefile.h"
 #include "mainwindowcontrols.h"
-#include "playbackengine.h"
-#include "programdirectory.h"
-#include "schedulerdlg.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "timetext.h"
-#include "wavefile.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

@@ -6,16 +6,16 @@
 // the changes were kept. (A session manager cannot be made in a test: the
 // window's handlers are called as its signal calls them.)
 
-#include "commandids.h"
-#include "eventlistctrl.h"
-#include "eventtable.h"
+#include "app/schedulerdlg.h"
+#include "controls/eventlistctrl.h"
+#include "files/recoveryfiles.h"
+#include "files/schedulefile.h"
+#include "platform/commandids.h"
+#include "platform/profile.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
-#include "playbackengine.h"
-#include "profile.h"
-#include "recoveryfiles.h"
-#include "schedulefile.h"
-#include "schedulerdlg.h"
 #include "testmain.h"
 #include "testwaves.h"
 

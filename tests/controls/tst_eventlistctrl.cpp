@@ -1,5 +1,5 @@
-#include "eventlistctrl.h"
-#include "eventtable.h"
+#include "controls/eventlistctrl.h"
+#include "schedule/eventtable.h"
 #include "testmain.h"
 
 #include <QHeaderView>

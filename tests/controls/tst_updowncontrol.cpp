@@ -1,5 +1,5 @@
+#include "controls/updowncontrol.h"
 #include "testmain.h"
-#include "updowncontrol.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // The entry that starts the program at login: where it goes, what it says,
 // and that the desktop's own validator takes it, odd program paths too.
 
-#include "autostart.h"
+#include "desktop/autostart.h"
 #include "testmain.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Notifications of firing events, sent over a private session bus to a small
 // stand-in for the desktop's notification service.
 
-#include "dbusnotifier.h"
-#include "desktopsettings.h"
+#include "desktop/dbusnotifier.h"
+#include "desktop/desktopsettings.h"
 #include "privatesessionbus.h"
 #include "testmain.h"
 

@@ -1,4 +1,4 @@
-#include "handovermessage.h"
+#include "desktop/handovermessage.h"
 #include "testmain.h"
 
 #include <QtEndian>

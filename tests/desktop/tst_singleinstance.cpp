@@ -3,7 +3,7 @@
 // ends. The running program is driven and asked through the small agent
 // loaded into it (tests/e2e/useragent.cpp) and ended through its close box.
 
-#include "commandids.h"
+#include "platform/commandids.h"
 #include "testmain.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // actions. The offscreen platform has no tray, so the test says when there
 // is one.
 
-#include "autostart.h"
-#include "desktopsettings.h"
+#include "desktop/autostart.h"
+#include "desktop/desktopsettings.h"
+#include "desktop/systemtrayicon.h"
+#include "platform/profile.h"
 #include "modalanswer.h"
-#include "profile.h"
-#include "systemtrayicon.h"
 #include "testmain.h"
 
 #include <QDir>

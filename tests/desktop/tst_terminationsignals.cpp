@@ -2,7 +2,7 @@
 // signal: sent to the process for real (also from another thread), the
 // first one counts, repeats are let go, and the former handlers come back.
 
-#include "terminationsignals.h"
+#include "desktop/terminationsignals.h"
 #include "testmain.h"
 
 #include <QSignalSpy>

@@ -5,12 +5,12 @@
 // samples the disk driver wrote. Then it is ended from outside, as the
 // session's end, `kill` or Ctrl+C end it, with changes not saved.
 
+#include "platform/commandids.h"
+#include "sound/wavefile.h"
 #include "agentrun.h"
-#include "commandids.h"
 #include "diskaudiocapture.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "wavefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 // the system allows it (unshare). In every case the prefix's listing with
 // the checksum of every file is compared before and after.
 
+#include "platform/commandids.h"
 #include "agentrun.h"
-#include "commandids.h"
 #include "testmain.h"
 
 #include <QCryptographicHash>

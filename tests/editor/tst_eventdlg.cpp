@@ -1,14 +1,14 @@
-#include "commandids.h"
+#include "controls/updowncontrol.h"
+#include "editor/eventdlg.h"
+#include "platform/commandids.h"
+#include "platform/help.h"
+#include "platform/profile.h"
+#include "platform/programdirectory.h"
 #include "editorcontrols.h"
-#include "eventdlg.h"
-#include "help.h"
 #include "helpfile.h"
 #include "modalanswer.h"
-#include "profile.h"
-#include "programdirectory.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "updowncontrol.h"
 
 #include <QFileDialog>
 #include <QGroupBox>

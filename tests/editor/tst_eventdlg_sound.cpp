@@ -1,13 +1,13 @@
-#include "commandids.h"
+#include "editor/eventdlg.h"
+#include "platform/commandids.h"
+#include "schedule/timetext.h"
+#include "sound/wavefile.h"
 #include "diskaudiocapture.h"
 #include "diskaudioinput.h"
 #include "editorcontrols.h"
-#include "eventdlg.h"
 #include "modalanswer.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "timetext.h"
-#include "wavefile.h"
 
 #include <QFileDialog>
 #include <QLabel>

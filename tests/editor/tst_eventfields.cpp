@@ -1,6 +1,6 @@
-#include "eventfields.h"
+#include "editor/eventfields.h"
+#include "schedule/timetext.h"
 #include "testmain.h"
-#include "timetext.h"
 
 using Cells = std::array<QString, EventTable::ColumnCount>;
 

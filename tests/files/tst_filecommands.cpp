@@ -1,15 +1,15 @@
-#include "commandids.h"
-#include "eventlistctrl.h"
-#include "eventtable.h"
+#include "app/schedulerdlg.h"
+#include "controls/eventlistctrl.h"
+#include "platform/commandids.h"
+#include "platform/profile.h"
+#include "platform/programdirectory.h"
+#include "platform/userdatadirectory.h"
+#include "schedule/eventtable.h"
+#include "sound/wavefile.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
-#include "profile.h"
-#include "programdirectory.h"
-#include "schedulerdlg.h"
-#include "userdatadirectory.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "wavefile.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
-#include "eventtable.h"
-#include "schedulefile.h"
+#include "files/schedulefile.h"
+#include "schedule/eventtable.h"
 #include "testmain.h"
 
 #include <QBuffer>

@@ -1,10 +1,8 @@
-#include "profile.h"
-#include "programdirectory.h"
-#include "defaultsound.h"
-#include "schedulepaths.h"
+#include "files/schedulepaths.h"
+#include "platform/profile.h"
+#include "platform/programdirectory.h"
+#include "platform/userdatadirectory.h"
 #include "testmain.h"
-#include "userdatadirectory.h"
-#include "wavefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,25 +84,18 @@ private slots:
             QCOMPARE(copy.readAll(), bytes);
             QVERIFY(copy.permissions() & QFile::WriteOwner);
         }
-        // The default sound is the program's own chime, not an empty take.
-        const std::optional<WaveData> chime = WaveFile::Read(SchedulePaths::DefaultWavePath());
-        QVERIFY(chime);
-        QCOMPARE(chime->frames(), DefaultSound()->frames());
-        QCOMPARE(chime->sampleRate, DefaultSound()->sampleRate);
 
         // The user's own files are never replaced by a later start.
         const QByteArray mine = "KQ10000\tMine\t0\tx.wav\t00:00:01\t00:00:02\t1*\t00:00:01\r\n";
-        for (const QString &path : {SchedulePaths::DefaultPath(), SchedulePaths::DefaultWavePath()}) {
-            QFile file(path);
+        {
+            QFile file(SchedulePaths::DefaultPath());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(mine);
         }
         QCOMPARE(SchedulePaths::PrepareUserData(), QString());
-        for (const QString &path : {SchedulePaths::DefaultPath(), SchedulePaths::DefaultWavePath()}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), mine);
-        }
+        QFile file(SchedulePaths::DefaultPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), mine);
     }
 };
 

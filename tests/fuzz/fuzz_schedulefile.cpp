@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the schedule file reader, as a file from disk
 // would reach it.
 
-#include "schedulefile.h"
+#include "files/schedulefile.h"
 
 #include <cstddef>
 #include <cstdint>

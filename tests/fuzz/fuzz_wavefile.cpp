@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the WAV reader that both the playback worker and
 // the editor's wave device load their files with.
 
-#include "wavefile.h"
+#include "sound/wavefile.h"
 
 #include <cstddef>
 #include <cstdint>

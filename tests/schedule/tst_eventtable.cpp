@@ -1,4 +1,4 @@
-#include "eventtable.h"
+#include "schedule/eventtable.h"
 #include "testmain.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
-#include "eventtable.h"
-#include "nextevent.h"
+#include "schedule/eventtable.h"
+#include "schedule/nextevent.h"
 #include "testmain.h"
 
 // Rows are written "name startIn" with a trailing " off" for a disabled one.

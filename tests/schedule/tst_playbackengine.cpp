@@ -1,14 +1,14 @@
-#include "countdown.h"
-#include "defaultsound.h"
+#include "schedule/countdown.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
+#include "schedule/scheduletick.h"
+#include "sound/defaultsound.h"
+#include "sound/sdlaudio.h"
+#include "sound/wavefile.h"
 #include "diskaudiocapture.h"
-#include "eventtable.h"
-#include "playbackengine.h"
-#include "scheduletick.h"
-#include "sdlaudio.h"
 #include "slowfifo.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "wavefile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "countdown.h"
-#include "eventtable.h"
-#include "playbackengine.h"
-#include "scheduletick.h"
+#include "schedule/countdown.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
+#include "schedule/scheduletick.h"
 #include "testmain.h"
 
 #include <system_error>

@@ -1,5 +1,5 @@
+#include "schedule/timetext.h"
 #include "testmain.h"
-#include "timetext.h"
 
 class TestTimeText : public QObject
 {

@@ -1,11 +1,11 @@
-#include "defaultsound.h"
+#include "sound/defaultsound.h"
+#include "sound/sdlaudio.h"
+#include "sound/sndplaysound.h"
+#include "sound/wavefile.h"
 #include "diskaudiocapture.h"
-#include "sdlaudio.h"
 #include "slowfifo.h"
-#include "sndplaysound.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "wavefile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

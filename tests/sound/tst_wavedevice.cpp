@@ -1,9 +1,9 @@
+#include "sound/wavedevice.h"
+#include "sound/wavefile.h"
 #include "diskaudiocapture.h"
 #include "diskaudioinput.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "wavedevice.h"
-#include "wavefile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,6 @@
-#include "defaultsound.h"
+#include "sound/defaultsound.h"
+
+#include <QFileInfo>
 
 #include <sndfile.h>
 
@@ -40,4 +42,14 @@ std::shared_ptr<const WaveData> DefaultSound()
         return wave;
     }();
     return sound;
+}
+
+QString WriteDefaultSoundFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return {};
+    QString error;
+    if (!WaveFile::Write(path, *DefaultSound(), &error))
+        return QStringLiteral("%1 could not be written: %2").arg(path, error);
+    return {};
 }

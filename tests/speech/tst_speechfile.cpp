@@ -1,7 +1,7 @@
-#include "speechfile.h"
-#include "speechsynthesizer.h"
+#include "sound/wavefile.h"
+#include "speech/speechfile.h"
+#include "speech/speechsynthesizer.h"
 #include "testmain.h"
-#include "wavefile.h"
 
 #include <QDir>
 #include <QFile>

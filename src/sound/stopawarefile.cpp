@@ -1,4 +1,4 @@
-#include "stopawarefile.h"
+#include "sound/stopawarefile.h"
 
 #include <QFile>
 

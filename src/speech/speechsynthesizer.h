@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wavefile.h"
+#include "sound/wavefile.h"
 
 #include <QList>
 #include <QString>

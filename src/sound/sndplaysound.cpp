@@ -1,8 +1,8 @@
-#include "sndplaysound.h"
+#include "sound/sndplaysound.h"
 
-#include "defaultsound.h"
-#include "sdlaudio.h"
-#include "wavefile.h"
+#include "sound/defaultsound.h"
+#include "sound/sdlaudio.h"
+#include "sound/wavefile.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "sdlaudio.h"
+#include "sound/sdlaudio.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "speechsynthesizer.h"
+#include "speech/speechsynthesizer.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>

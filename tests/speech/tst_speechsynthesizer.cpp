@@ -1,4 +1,4 @@
-#include "speechsynthesizer.h"
+#include "speech/speechsynthesizer.h"
 #include "testmain.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "wavedevice.h"
+#include "sound/wavedevice.h"
 
-#include "sdlaudio.h"
+#include "sound/sdlaudio.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
+#include "sound/wavefile.h"
 #include "testmain.h"
 #include "testwaves.h"
-#include "wavefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "wavefile.h"
+#include "sound/wavefile.h"
 
-#include "stopawarefile.h"
+#include "sound/stopawarefile.h"
 
 #include <QBuffer>
 #include <QFile>

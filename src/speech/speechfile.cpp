@@ -1,7 +1,7 @@
-#include "speechfile.h"
+#include "speech/speechfile.h"
 
-#include "speechsynthesizer.h"
-#include "userdatadirectory.h"
+#include "platform/userdatadirectory.h"
+#include "speech/speechsynthesizer.h"
 
 #include <QDir>
 #include <QFileInfo>
