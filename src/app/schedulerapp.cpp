@@ -66,7 +66,7 @@ bool CSchedulerApp::InitInstance()
 void CSchedulerApp::OnStartRequest(const StartRequest &request)
 {
     if (m_pMainWnd)
-        m_pMainWnd->RaiseWindow();
+        m_pMainWnd->raiseWindow();
     m_pending.append(request);
     CarryOutPendingRequests();
 }

@@ -2,10 +2,10 @@
 #include "ui_schedulerdlg.h"
 
 #include "app/aboutdlg.h"
-#include "app/desktopconnector.h"
 #include "app/outerminimumsize.h"
 #include "app/rightalignedmenusstyle.h"
 #include "controls/eventlistctrl.h"
+#include "desktop/desktopconnector.h"
 #include "editor/eventdlg.h"
 #include "editor/eventfields.h"
 #include "files/recoveryfiles.h"
@@ -152,7 +152,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     OnCreate();
     OnInitDialog();
 
-    m_desktop = new DesktopConnector(this);
+    m_desktop = new DesktopConnector(this, this);
     connect(this, &QDialog::finished, this, [this] {
         m_bFinished = true;
         m_bHiddenToTray = false;
@@ -683,6 +683,16 @@ void CSchedulerDlg::OnScheduleStop()
     m_desktop->statusChanged();
 }
 
+void CSchedulerDlg::startSchedule()
+{
+    OnCommand(CommandId::ScheduleStart);
+}
+
+void CSchedulerDlg::stopSchedule()
+{
+    OnCommand(CommandId::ScheduleStop);
+}
+
 bool CSchedulerDlg::isCountDownRunning() const
 {
     return m_timerCountDown->isActive();
@@ -712,7 +722,7 @@ bool CSchedulerDlg::OnQueryEndSession(const std::function<bool()> &mayAsk)
     if (m_bModified == 1 && !m_bEndAnswered) {
         if (mayAsk()) {
             // The question belongs to a window on screen.
-            RaiseWindow();
+            raiseWindow();
             if (QuerySaveModified() == 0)
                 return false;
         } else {
@@ -789,7 +799,7 @@ void CSchedulerDlg::EnableToolbarButton(int id, bool enable)
             action->setEnabled(enable);
 }
 
-void CSchedulerDlg::RaiseWindow()
+void CSchedulerDlg::raiseWindow()
 {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -797,7 +807,7 @@ void CSchedulerDlg::RaiseWindow()
     activateWindow();
 }
 
-void CSchedulerDlg::HideToTray()
+void CSchedulerDlg::hideToTray()
 {
     m_bHiddenToTray = true;
     m_bHiddenDuringExec = true;

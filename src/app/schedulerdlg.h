@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/desktophost.h"
 #include "files/partlyreadfiles.h"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ class CSchedulerDlg;
 // The main window: a resizable dialog with the menu bar, the toolbar, the
 // event list and the controls for the pause and the play window. Its handlers
 // read the controls and hand the work to the schedule, editor and file code.
-class CSchedulerDlg : public QDialog
+class CSchedulerDlg : public QDialog, public DesktopHost
 {
     Q_OBJECT
 
@@ -96,10 +97,16 @@ public:
     // changes; the menu items stay enabled.
     void EnableToolbarButton(int id, bool enable);
 
-    // Brings the window to the front, also from minimised or hidden.
-    void RaiseWindow();
-    // Hides the window into the tray: the program and its schedule run on.
-    void HideToTray();
+    // What the tray and the notifications ask of the window.
+    QWidget *hostWindow() override { return this; }
+    EventTable *hostEventTable() override { return m_events; }
+    bool isScheduleRunning() const override { return isCountDownRunning(); }
+    bool hasUnsavedChanges() const override { return m_bModified != 0; }
+    void startSchedule() override;
+    void stopSchedule() override;
+    void raiseWindow() override;
+    void hideToTray() override;
+    void closeWindow() override { close(); }
     bool isHiddenToTray() const { return m_bHiddenToTray; }
 
     // Runs the window modally until it ends, also through spells hidden in

@@ -65,7 +65,7 @@ private slots:
                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             window->OnEventDelete();
             modified = window->isModified() == 1;
-            window->HideToTray();
+            window->hideToTray();
             QEvent quit(QEvent::Quit);
             QCoreApplication::sendEvent(qApp, &quit);
         });

@@ -117,7 +117,7 @@ private slots:
         w.deleteTopRow();
         QCOMPARE(w.dlg->isModified(), 1);
         // Hidden in the tray, the window comes up for the question.
-        w.dlg->HideToTray();
+        w.dlg->hideToTray();
 
         int mayAskCalls = 0;
         bool shownForTheQuestion = false;

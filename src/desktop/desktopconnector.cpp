@@ -1,24 +1,24 @@
-#include "app/desktopconnector.h"
+#include "desktop/desktopconnector.h"
 
-#include "app/schedulerdlg.h"
 #include "desktop/dbusnotifier.h"
+#include "desktop/desktophost.h"
 #include "desktop/systemtrayicon.h"
-#include "platform/commandids.h"
 #include "schedule/eventtable.h"
 #include "schedule/nextevent.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QWidget>
 
-DesktopConnector::DesktopConnector(CSchedulerDlg *window)
-    : QObject(window)
-    , m_window(window)
+DesktopConnector::DesktopConnector(DesktopHost *host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
 {
     setTrayIcon(new SystemTrayIcon);
     setEventNotifier(new DBusNotifier);
 
-    window->installEventFilter(this);
-    EventTable *table = window->eventTable();
+    host->hostWindow()->installEventFilter(this);
+    const EventTable *table = host->hostEventTable();
     connect(table, &QAbstractItemModel::dataChanged, this, &DesktopConnector::statusChanged);
     connect(table, &QAbstractItemModel::rowsInserted, this, &DesktopConnector::statusChanged);
     connect(table, &QAbstractItemModel::rowsRemoved, this, &DesktopConnector::statusChanged);
@@ -37,9 +37,9 @@ void DesktopConnector::setTrayIcon(TrayIcon *tray)
     connect(m_tray, &TrayIcon::showWindowRequested, this, &DesktopConnector::showWindow);
     connect(m_tray, &TrayIcon::hideWindowRequested, this, &DesktopConnector::hideWindow);
     connect(m_tray, &TrayIcon::startRequested, this,
-            [this] { m_window->OnCommand(CommandId::ScheduleStart); });
+            [this] { m_host->startSchedule(); });
     connect(m_tray, &TrayIcon::stopRequested, this,
-            [this] { m_window->OnCommand(CommandId::ScheduleStop); });
+            [this] { m_host->stopSchedule(); });
     connect(m_tray, &TrayIcon::quitRequested, this, &DesktopConnector::quit);
     statusChanged();
 }
@@ -53,7 +53,7 @@ void DesktopConnector::setEventNotifier(EventNotifier *notifier)
 
 void DesktopConnector::eventFired(int row)
 {
-    const EventTable *table = m_window->eventTable();
+    const EventTable *table = m_host->hostEventTable();
     m_notifier->notifyEventFired(table->text(row, EventTable::EventName),
                                  table->text(row, EventTable::Interval));
 }
@@ -70,9 +70,10 @@ void DesktopConnector::updateTray()
 {
     m_updatePending = false;
     TrayStatus status;
-    status.running = m_window->isCountDownRunning();
-    status.windowShown = m_window->isVisible() && !m_window->isMinimized();
-    if (const std::optional<NextEvent> next = FindNextEvent(*m_window->eventTable())) {
+    const QWidget *window = m_host->hostWindow();
+    status.running = m_host->isScheduleRunning();
+    status.windowShown = window->isVisible() && !window->isMinimized();
+    if (const std::optional<NextEvent> next = FindNextEvent(*m_host->hostEventTable())) {
         status.hasNextEvent = true;
         status.nextEvent = next->name;
         status.nextStartIn = next->startIn;
@@ -100,9 +101,9 @@ bool DesktopConnector::raiseOtherDialog()
     // being edited, a file dialog, a question) the window stays as it is,
     // and that dialog comes to the front instead.
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || modal == m_window)
+    if (!modal || modal == m_host->hostWindow())
         return false;
-    m_window->RaiseWindow();
+    m_host->raiseWindow();
     modal->raise();
     modal->activateWindow();
     return true;
@@ -110,13 +111,13 @@ bool DesktopConnector::raiseOtherDialog()
 
 void DesktopConnector::showWindow()
 {
-    m_window->RaiseWindow();
+    m_host->raiseWindow();
 }
 
 void DesktopConnector::hideWindow()
 {
     if (!raiseOtherDialog())
-        m_window->HideToTray();
+        m_host->hideToTray();
 }
 
 void DesktopConnector::quit()
@@ -124,8 +125,9 @@ void DesktopConnector::quit()
     if (raiseOtherDialog())
         return;
     // The question about unsaved changes belongs to a window on screen.
-    if (m_window->isModified() && (!m_window->isVisible() || m_window->isMinimized()))
-        m_window->RaiseWindow();
+    const QWidget *window = m_host->hostWindow();
+    if (m_host->hasUnsavedChanges() && (!window->isVisible() || window->isMinimized()))
+        m_host->raiseWindow();
     // The close box's road: the question, then the schedule is remembered.
-    m_window->close();
+    m_host->closeWindow();
 }

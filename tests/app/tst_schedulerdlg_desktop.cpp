@@ -4,8 +4,8 @@
 // events. Offscreen there is no tray; the tests put in a tray icon that is
 // told there is one.
 
-#include "app/desktopconnector.h"
 #include "app/schedulerdlg.h"
+#include "desktop/desktopconnector.h"
 #include "desktop/eventnotifier.h"
 #include "desktop/systemtrayicon.h"
 #include "platform/commandids.h"
@@ -67,7 +67,7 @@ struct Window
 
 } // namespace
 
-class TestDesktopConnector : public QObject
+class TestSchedulerDlgDesktop : public QObject
 {
     Q_OBJECT
 
@@ -258,5 +258,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-PARLOWEN_TEST_MAIN(TestDesktopConnector)
-#include "tst_desktopconnector.moc"
+PARLOWEN_TEST_MAIN(TestSchedulerDlgDesktop)
+#include "tst_schedulerdlg_desktop.moc"

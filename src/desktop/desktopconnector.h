@@ -2,20 +2,21 @@
 
 #include <QObject>
 
-class CSchedulerDlg;
+class DesktopHost;
 class EventNotifier;
 class TrayIcon;
 
 // Joins the main window to the desktop around it: keeps the tray icon in step
 // with the window and the schedule, carries out the tray's commands through
-// the window's own handlers, and announces the events that fire.
+// the window's own commands, and announces the events that fire. It knows
+// the window only as a DesktopHost.
 class DesktopConnector : public QObject
 {
     Q_OBJECT
 
 public:
     // Starts with the real tray icon and notifier.
-    explicit DesktopConnector(CSchedulerDlg *window);
+    explicit DesktopConnector(DesktopHost *host, QObject *parent = nullptr);
     ~DesktopConnector() override;
 
     // Puts another tray icon or notifier in place (a test's own); takes it over.
@@ -40,7 +41,7 @@ private:
     void quit();
     bool raiseOtherDialog();
 
-    CSchedulerDlg *m_window;
+    DesktopHost *m_host;
     TrayIcon *m_tray = nullptr;
     EventNotifier *m_notifier = nullptr;
     bool m_updatePending = false;

@@ -1,0 +1,31 @@
+#pragma once
+
+class EventTable;
+class QWidget;
+
+// What the desktop side asks of the program's main window: the window the
+// tray shows and hides, the schedule it shows, and the window's own
+// commands, which do exactly what the menus do. The main window implements
+// it; a test hands in one of its own.
+class DesktopHost
+{
+public:
+    virtual ~DesktopHost() = default;
+
+    // The window the tray shows and hides, and whose state it watches.
+    virtual QWidget *hostWindow() = 0;
+    virtual EventTable *hostEventTable() = 0;
+    virtual bool isScheduleRunning() const = 0;
+    virtual bool hasUnsavedChanges() const = 0;
+
+    // The "Parlo" menu's Start and Stop.
+    virtual void startSchedule() = 0;
+    virtual void stopSchedule() = 0;
+    // Brings the window to the front, also from minimised or hidden.
+    virtual void raiseWindow() = 0;
+    // Hides the window into the tray; the schedule runs on.
+    virtual void hideToTray() = 0;
+    // Closes the window as its close box does: the question about unsaved
+    // changes first, then the schedule is remembered.
+    virtual void closeWindow() = 0;
+};

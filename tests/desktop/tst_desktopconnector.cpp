@@ -1,0 +1,167 @@
+// The connector between the main window and the desktop, with a window of
+// the test's own behind DesktopHost: the tray's commands reach the host's
+// commands, the tray shows the host's state, and firing events are
+// announced. (The real main window in the tray: tests/app.)
+
+#include "desktop/desktopconnector.h"
+#include "desktop/desktophost.h"
+#include "desktop/eventnotifier.h"
+#include "desktop/trayicon.h"
+#include "schedule/eventtable.h"
+#include "testmain.h"
+
+#include <QDialog>
+#include <QTimer>
+
+namespace {
+
+class RecordingTray : public TrayIcon
+{
+public:
+    void setStatus(const TrayStatus &status) override { shown = status; }
+    TrayStatus shown;
+};
+
+class RecordingNotifier : public EventNotifier
+{
+public:
+    void notifyEventFired(const QString &eventName, const QString &intervalText) override
+    {
+        fired << eventName + u' ' + intervalText;
+    }
+    QStringList fired;
+};
+
+class RecordingHost : public DesktopHost
+{
+public:
+    QWidget *hostWindow() override { return &window; }
+    EventTable *hostEventTable() override { return &table; }
+    bool isScheduleRunning() const override { return running; }
+    bool hasUnsavedChanges() const override { return unsaved; }
+    void startSchedule() override { calls << "start"; }
+    void stopSchedule() override { calls << "stop"; }
+    void raiseWindow() override
+    {
+        calls << "raise";
+        window.show();
+    }
+    void hideToTray() override
+    {
+        calls << "hide";
+        window.hide();
+    }
+    void closeWindow() override
+    {
+        calls << (window.isVisible() ? "close shown" : "close hidden");
+    }
+
+    QWidget window;
+    EventTable table;
+    bool running = false;
+    bool unsaved = false;
+    QStringList calls;
+};
+
+EventRow Row(const QString &name, const QString &startIn, const QString &interval)
+{
+    EventRow row;
+    row.cells = {name, QString(), startIn, interval, QStringLiteral("1"), QString()};
+    return row;
+}
+
+struct Connected
+{
+    RecordingHost host;
+    DesktopConnector connector{&host};
+    RecordingTray *tray = new RecordingTray;
+    RecordingNotifier *notifier = new RecordingNotifier;
+
+    Connected()
+    {
+        connector.setTrayIcon(tray);
+        connector.setEventNotifier(notifier);
+    }
+};
+
+} // namespace
+
+class TestDesktopConnector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theTrayCommandsAreTheHostsCommands()
+    {
+        Connected c;
+        emit c.tray->startRequested();
+        emit c.tray->stopRequested();
+        emit c.tray->hideWindowRequested();
+        emit c.tray->showWindowRequested();
+        QCOMPARE(c.host.calls, (QStringList{"start", "stop", "hide", "raise"}));
+    }
+
+    void theTrayShowsTheHostsState()
+    {
+        Connected c;
+        c.host.running = true;
+        c.host.table.insertAtTop({Row("Tea", "00:10:00", "00:30:00"), Row("Walk", "00:04:00", "01:00:00")});
+        QTRY_VERIFY(c.tray->shown.hasNextEvent);
+        QVERIFY(c.tray->shown.running);
+        QCOMPARE(c.tray->shown.nextEvent, QStringLiteral("Walk"));
+        QCOMPARE(c.tray->shown.nextStartIn, QStringLiteral("00:04:00"));
+        QVERIFY(!c.tray->shown.windowShown);
+
+        // Showing the window is seen without the host saying anything.
+        c.host.window.show();
+        QTRY_VERIFY(c.tray->shown.windowShown);
+        c.host.table.clear();
+        QTRY_VERIFY(!c.tray->shown.hasNextEvent);
+    }
+
+    void aFiredEventIsAnnouncedWithItsInterval()
+    {
+        Connected c;
+        c.host.table.insertAtTop({Row("Tea", "00:00:00", "00:30:00"), Row("Walk", "00:04:00", "01:00:00")});
+        c.connector.eventFired(1);
+        QCOMPARE(c.notifier->fired, QStringList{"Walk 01:00:00"});
+    }
+
+    void quitBringsUpAHiddenWindowWithUnsavedChanges_data()
+    {
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("saved") << false << QStringList{"close hidden"};
+        QTest::newRow("unsaved") << true << QStringList{"raise", "close shown"};
+    }
+
+    void quitBringsUpAHiddenWindowWithUnsavedChanges()
+    {
+        QFETCH(bool, unsaved);
+        QFETCH(QStringList, calls);
+        Connected c;
+        c.host.unsaved = unsaved;
+        emit c.tray->quitRequested();
+        QCOMPARE(c.host.calls, calls);
+    }
+
+    void anotherOpenDialogComesToTheFrontInstead()
+    {
+        Connected c;
+        c.host.window.show();
+        QDialog other(&c.host.window);
+        QStringList calls;
+        QTimer::singleShot(0, &other, [&] {
+            emit c.tray->hideWindowRequested();
+            emit c.tray->quitRequested();
+            calls = c.host.calls;
+            other.reject();
+        });
+        other.exec();
+        // Neither hides nor closes the window the user is busy in.
+        QCOMPARE(calls, (QStringList{"raise", "raise"}));
+    }
+};
+
+PARLOWEN_TEST_MAIN(TestDesktopConnector)
+#include "tst_desktopconnector.moc"
