@@ -1,6 +1,5 @@
 #include "commandline.h"
 #include "localsocketinstance.h"
-#include "messagebox.h"
 #include "schedulerapp.h"
 #include "terminationsignals.h"
 
@@ -49,9 +48,7 @@ int main(int argc, char *argv[])
     case SingleInstance::Claim::HandedOver:
         return EXIT_SUCCESS;
     case SingleInstance::Claim::Failed:
-        std::fprintf(stderr, "parlowen: %s\n", qPrintable(instance.errorString()));
-        ShowMessageBox(nullptr, instance.errorString(), QStringLiteral("Warning"));
-        return EXIT_FAILURE;
+        return ReportFailedStart(commandLine, instance.errorString());
     case SingleInstance::Claim::First:
         break;
     }
