@@ -2,7 +2,6 @@
 #include "desktop/commandline.h"
 #include "desktop/localsocketinstance.h"
 #include "desktop/terminationsignals.h"
-#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,22 +38,31 @@ int main(int argc, char *argv[])
         return PrintCommandLineAnswer(commandLine);
 
     // Ended from outside (the session's end, `kill`, Ctrl+C), the program
-    // ends in order: nothing of the schedule is lost.
+    // ends in order: nothing of the schedule is lost. Until the window is
+    // made nothing of the user's is open, so such a request ends the start
+    // at once: it ends every event loop, that of the wait for the running
+    // program's answer and that of a box telling why this start cannot go
+    // on. (Before this point the signals still end the program by their
+    // default action, as they should: there is nothing to keep either.)
     TerminationSignals termination;
     if (!termination.isActive())
         std::fprintf(stderr, "parlowen: %s\n", qPrintable(termination.errorString()));
+    const QMetaObject::Connection endStart =
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
+                         [] { QCoreApplication::exit(0); });
 
     LocalSocketInstance instance;
-    switch (instance.claim(commandLine.request)) {
-    case SingleInstance::Claim::HandedOver:
-        return EXIT_SUCCESS;
-    case SingleInstance::Claim::Failed:
-        std::fprintf(stderr, "parlowen: %s\n", qPrintable(instance.errorString()));
-        ShowMessageBox(nullptr, instance.errorString(), QStringLiteral("Warning"));
-        return EXIT_FAILURE;
-    case SingleInstance::Claim::First:
-        break;
-    }
+    const SingleInstance::Claim claim = instance.claim(commandLine.request);
+    int exitCode = EXIT_SUCCESS;
+    if (claim == SingleInstance::Claim::Failed)
+        exitCode = ReportFailedStart(commandLine, instance.errorString());
+    if (termination.isEnding())
+        termination.endAsUnhandled();
+    // Handed over, told why not, or asked to quit some other way (the
+    // session's end) while waiting.
+    if (claim != SingleInstance::Claim::First)
+        return exitCode;
+    QObject::disconnect(endStart);
 
     CSchedulerApp theApp(commandLine.request, &instance, &termination);
     theApp.InitInstance();

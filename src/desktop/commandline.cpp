@@ -1,5 +1,7 @@
 #include "desktop/commandline.h"
 
+#include "platform/messagebox.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +9,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+bool CommandLine::printsInsteadOfWindow() const
+{
+    switch (action) {
+    case Action::Run:
+        return false;
+    case Action::ShowHelp:
+    case Action::ShowVersion:
+    case Action::Fail:
+        return true;
+    }
+    return false;
+}
 
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory)
 {
@@ -86,4 +101,14 @@ int PrintCommandLineAnswer(const CommandLine &commandLine)
         break;
     }
     return EXIT_SUCCESS;
+}
+
+int ReportFailedStart(const CommandLine &commandLine, const QString &reason)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(reason));
+    if (commandLine.printsInsteadOfWindow())
+        return ExitNotCarriedOut;
+    ShowMessageBox(nullptr, reason, QStringLiteral("Warning"));
+    return EXIT_FAILURE;
 }

@@ -17,7 +17,16 @@ struct CommandLine
     Action action = Action::Run;
     StartRequest request;
     QString text;
+
+    // True when this start answers on the terminal instead of opening a
+    // window: whatever stops it is told on standard error, never in a box,
+    // since nobody may be looking at the screen.
+    bool printsInsteadOfWindow() const;
 };
+
+// The exit status of a start that could not do what its command line asked
+// (the running program did not take it); standard error says why.
+constexpr int ExitNotCarriedOut = 2;
 
 // Parses `arguments` (the program's name first, as in argv). A relative file
 // name is made absolute against `workingDirectory`, so that the request means
@@ -27,3 +36,8 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
 // Prints what a command line that does not open the window asks for (help,
 // version or the mistake) and returns the program's exit code.
 int PrintCommandLineAnswer(const CommandLine &commandLine);
+
+// Tells why this start cannot go on: on standard error, and in a box as well
+// unless the command line prints instead of opening a window. Returns the
+// program's exit code.
+int ReportFailedStart(const CommandLine &commandLine, const QString &reason);

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <optional>
+#include <sys/socket.h>
 
 namespace {
 // A program in its event loop answers within milliseconds; one still
@@ -17,8 +21,78 @@ constexpr int ConnectTimeoutMs = 500;
 constexpr int AnswerTimeoutMs = 3000;
 // A later start waits this long for another start claiming at the same time.
 constexpr int LockTimeoutMs = 3000;
+constexpr int LockRetryMs = 50;
 // A connection that sends no complete request in this time is dropped.
 constexpr int ReceiveTimeoutMs = 5000;
+
+// A wait in an event loop of its own. Asked to quit, the program ends every
+// event loop (QCoreApplication::exit()), and so this wait too.
+class LoopWait
+{
+public:
+    // Ends the wait: what was waited for has happened, or will not.
+    void finish()
+    {
+        m_finished = true;
+        m_loop.quit();
+    }
+    // Waits until finish(). False when the program was asked to quit first.
+    bool run()
+    {
+        if (!m_finished)
+            m_loop.exec();
+        return m_finished;
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_finished = false;
+};
+
+// Takes `lock`, waiting a while for a start that holds it. False only when
+// the program was asked to quit meanwhile: a lock still held after the wait
+// is gone on without.
+bool WaitForLock(QLockFile &lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    LoopWait wait;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer retry;
+    QObject::connect(&retry, &QTimer::timeout, [&] {
+        if (lock.tryLock(0) || waited.elapsed() >= LockTimeoutMs)
+            wait.finish();
+    });
+    retry.start(LockRetryMs);
+    return wait.run();
+}
+
+// The process at the other end of a connected local socket, as the kernel
+// recorded it when the connection was made; 0 when it cannot be told (a
+// process of another PID namespace has no number here).
+pid_t PeerProcess(const QLocalSocket &socket)
+{
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return 0;
+    return peer.pid;
+}
+
+// Names the process that holds the socket, so that the user can end it.
+QString NoAnswerText(pid_t peer, const QString &socketPath, qint64 waitedMs)
+{
+    const QString seconds = QString::number(double(waitedMs) / 1000.0, 'f', 1);
+    QString text = QStringLiteral("Parlowen is already running, but it does not answer.\n\n");
+    if (peer <= 0)
+        return text + QStringLiteral("This start waited %1 seconds for an answer from the process "
+                                     "that holds %2.")
+                          .arg(seconds, socketPath);
+    return text + QStringLiteral("This start waited %1 seconds for an answer from process %2, "
+                                 "which holds %3. Ending that process lets Parlowen start.")
+                      .arg(seconds, QString::number(peer), socketPath);
+}
 } // namespace
 
 LocalSocketInstance::LocalSocketInstance(QObject *parent)
@@ -40,13 +114,16 @@ SingleInstance::Claim LocalSocketInstance::claim(const StartRequest &request)
     // taken over at once; one held by a start that hangs is waited for only
     // briefly, then this start goes on without it. The lock is let go when
     // this returns: by then the socket is listening, or not needed.
-    lock.tryLock(LockTimeoutMs);
+    if (!WaitForLock(lock))
+        return Claim::Interrupted;
 
     switch (handOver(request)) {
     case HandOver::Taken:
         return Claim::HandedOver;
     case HandOver::Refused:
         return Claim::Failed;
+    case HandOver::Interrupted:
+        return Claim::Interrupted;
     case HandOver::NoServer:
         break;
     }
@@ -57,32 +134,86 @@ SingleInstance::Claim LocalSocketInstance::claim(const StartRequest &request)
 
 LocalSocketInstance::HandOver LocalSocketInstance::handOver(const StartRequest &request)
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(ConnectTimeoutMs)) {
-        // No socket, or one no process listens on any more: ours to take.
-        if (socket.error() == QLocalSocket::ServerNotFoundError
-            || socket.error() == QLocalSocket::ConnectionRefusedError)
-            return HandOver::NoServer;
-        m_errorString = QStringLiteral("The running Parlowen cannot be reached: %1")
-                            .arg(socket.errorString());
-        return HandOver::Refused;
-    }
-    socket.write(HandOverMessage::Encode(request));
+    LoopWait wait;
+    std::optional<HandOver> outcome;
+    // Only the first outcome counts; the socket may tell more as it goes.
+    const auto finish = [&](HandOver how, const QString &why = {}) {
+        if (outcome)
+            return;
+        outcome = how;
+        m_errorString = why;
+        wait.finish();
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    // A coarse timer may end the wait early; the bound is the bound.
+    deadline.setTimerType(Qt::PreciseTimer);
+    // The answer is waited for from the connection on: the time a start
+    // spent before (waiting for the lock) is not the running program's.
+    QElapsedTimer waited;
+    pid_t peer = 0;
     QByteArray answer;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (answer.isEmpty() && elapsed.elapsed() < AnswerTimeoutMs
-           && socket.state() == QLocalSocket::ConnectedState) {
-        socket.waitForReadyRead(int(AnswerTimeoutMs - elapsed.elapsed()));
-        answer += socket.read(1);
-    }
-    if (answer == QByteArray(1, HandOverMessage::Accepted))
-        return HandOver::Taken;
-    m_errorString = answer.isEmpty()
-                        ? QStringLiteral("Parlowen is already running, but it does not answer.")
-                        : QStringLiteral("Parlowen is already running, but it refused the request.");
-    return HandOver::Refused;
+    QLocalSocket socket;
+
+    const auto judgeAnswer = [&] {
+        if (answer == QByteArray(1, HandOverMessage::Accepted))
+            finish(HandOver::Taken);
+        else if (!answer.isEmpty())
+            finish(HandOver::Refused,
+                   QStringLiteral("Parlowen is already running, but it refused the request."));
+        else
+            finish(HandOver::Refused, NoAnswerText(peer, m_socketPath, waited.elapsed()));
+    };
+    const auto readAnswer = [&] {
+        if (answer.isEmpty())
+            answer = socket.read(1);
+    };
+    // Made last, it goes first, and the connections with it: what the
+    // socket tells as it closes reaches none of the above.
+    QObject receiver;
+    QObject::connect(&socket, &QLocalSocket::connected, &receiver, [&] {
+        waited.start();
+        peer = PeerProcess(socket);
+        socket.write(HandOverMessage::Encode(request));
+        deadline.start(AnswerTimeoutMs);
+    });
+    QObject::connect(&socket, &QLocalSocket::readyRead, &receiver, [&] {
+        readAnswer();
+        if (!answer.isEmpty())
+            judgeAnswer();
+    });
+    QObject::connect(&socket, &QLocalSocket::disconnected, &receiver, [&] {
+        readAnswer();
+        judgeAnswer();
+    });
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &receiver,
+                     [&](QLocalSocket::LocalSocketError error) {
+        // Once connected, the end of the connection tells the rest.
+        if (waited.isValid())
+            return;
+        // No socket, or one no process listens on any more: ours to take.
+        if (error == QLocalSocket::ServerNotFoundError
+            || error == QLocalSocket::ConnectionRefusedError)
+            finish(HandOver::NoServer);
+        else
+            finish(HandOver::Refused, QStringLiteral("The running Parlowen cannot be reached: %1")
+                                          .arg(socket.errorString()));
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &receiver, [&] {
+        if (waited.isValid())
+            judgeAnswer();
+        else
+            finish(HandOver::Refused,
+                   QStringLiteral("The running Parlowen cannot be reached: it did not take the "
+                                  "connection within %1 seconds.")
+                       .arg(QString::number(ConnectTimeoutMs / 1000.0, 'f', 1)));
+    });
+
+    deadline.start(ConnectTimeoutMs);
+    socket.connectToServer(m_socketPath);
+    if (!wait.run())
+        return HandOver::Interrupted;
+    return *outcome;
 }
 
 bool LocalSocketInstance::listen()

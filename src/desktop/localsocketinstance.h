@@ -9,6 +9,8 @@ class QLocalSocket;
 // runtime directory ($XDG_RUNTIME_DIR/parlowen.socket). A lock file beside it
 // keeps two starts at the same moment from both taking the socket; a socket
 // left behind by a program that crashed answers no one and is taken over.
+// The claim waits in event loops, never blocked, so that a request to quit
+// the program ends the wait at once.
 class LocalSocketInstance : public SingleInstance
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     QString socketPath() const { return m_socketPath; }
 
 private:
-    enum class HandOver { Taken, NoServer, Refused };
+    enum class HandOver { Taken, NoServer, Refused, Interrupted };
     HandOver handOver(const StartRequest &request);
     bool listen();
     void acceptConnection(QLocalSocket *socket);

@@ -21,6 +21,9 @@ public:
         HandedOver,
         // A program runs but did not take the request; errorString() says why.
         Failed,
+        // This program was asked to quit (QCoreApplication::exit()) while
+        // it waited to claim the session: nothing was claimed or handed over.
+        Interrupted,
     };
 
     using QObject::QObject;

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,5 +128,22 @@ void TerminationSignals::readSignals()
     if (first == 0 || m_ending)
         return;
     m_ending = true;
+    m_signalNumber = first;
     emit terminationRequested(first);
+}
+
+void TerminationSignals::endAsUnhandled() const
+{
+    Q_ASSERT(m_ending);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(m_signalNumber, &byDefault, nullptr);
+    sigset_t signal;
+    sigemptyset(&signal);
+    sigaddset(&signal, m_signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &signal, nullptr);
+    ::raise(m_signalNumber);
+    // Not reached: the default action of each of the signals ends the process.
+    std::_Exit(128 + m_signalNumber);
 }

@@ -35,6 +35,12 @@ public:
     // True once a termination has been requested.
     bool isEnding() const { return m_ending; }
 
+    // Ends the process at once, as the signal received would have ended it
+    // had nobody handled it: for a start that has nothing to put in order
+    // yet, so that a shell and a session see the usual death by that signal.
+    // Only once isEnding().
+    [[noreturn]] void endAsUnhandled() const;
+
 signals:
     // Emitted once, for the first of the signals received.
     void terminationRequested(int signalNumber);
@@ -47,6 +53,7 @@ private:
 
     bool m_active = false;
     bool m_ending = false;
+    int m_signalNumber = 0;
     QString m_errorString;
     QSocketNotifier *m_notifier = nullptr;
     struct sigaction m_previous[SignalCount] = {};

@@ -1,5 +1,45 @@
 #include "desktop/commandline.h"
+#include "modalanswer.h"
 #include "testmain.h"
+
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+// What this process writes on standard error while it lives.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { text(); }
+
+    // Ends the capture and returns what was written.
+    QString text()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+} // namespace
 
 using Action = CommandLine::Action;
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -22,37 +62,41 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("start");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("printsInsteadOfWindow");
 
         const QString none;
-        QTest::newRow("nothing") << QStringList{} << Action::Run << none << false << none;
+        QTest::newRow("nothing") << QStringList{} << Action::Run << none << false << none << false;
         QTest::newRow("relative file") << QStringList{"week.sked"} << Action::Run
-                                       << "/home/u/work/week.sked" << false << none;
+                                       << "/home/u/work/week.sked" << false << none << false;
         QTest::newRow("file below, cleaned") << QStringList{"./a/../b/c.sked"} << Action::Run
-                                             << "/home/u/work/b/c.sked" << false << none;
+                                             << "/home/u/work/b/c.sked" << false << none << false;
         QTest::newRow("file above") << QStringList{"../week.sked"} << Action::Run
-                                    << "/home/u/week.sked" << false << none;
+                                    << "/home/u/week.sked" << false << none << false;
         QTest::newRow("absolute file") << QStringList{"/srv/x y.sked"} << Action::Run
-                                       << "/srv/x y.sked" << false << none;
-        QTest::newRow("start") << QStringList{"--start"} << Action::Run << none << true << none;
+                                       << "/srv/x y.sked" << false << none << false;
+        QTest::newRow("start") << QStringList{"--start"} << Action::Run << none << true << none
+                               << false;
         QTest::newRow("start after the file") << QStringList{"w.sked", "--start"} << Action::Run
-                                              << "/home/u/work/w.sked" << true << none;
+                                              << "/home/u/work/w.sked" << true << none << false;
         QTest::newRow("file that looks like an option")
             << QStringList{"--", "-odd.sked"} << Action::Run << "/home/u/work/-odd.sked" << false
-            << none;
+            << none << false;
 
         QTest::newRow("two files") << QStringList{"a.sked", "b.sked"} << Action::Fail << none
-                                   << false << "Only one schedule file can be opened at a time.";
+                                   << false << "Only one schedule file can be opened at a time."
+                                   << true;
         QTest::newRow("empty file name") << QStringList{""} << Action::Fail << none << false
-                                         << "The schedule file name is empty.";
+                                         << "The schedule file name is empty." << true;
         QTest::newRow("unknown option") << QStringList{"--stat"} << Action::Fail << none << false
-                                        << "Unknown option 'stat'.";
+                                        << "Unknown option 'stat'." << true;
         QTest::newRow("start takes no value") << QStringList{"--start=now"} << Action::Fail << none
-                                              << false << "Unexpected value after '--start'.";
+                                              << false << "Unexpected value after '--start'."
+                                              << true;
 
         QTest::newRow("version") << QStringList{"--version"} << Action::ShowVersion << none
-                                 << false << "parlowen 0.02\n";
+                                 << false << "parlowen 0.02\n" << true;
         QTest::newRow("version, short") << QStringList{"-v", "a.sked"} << Action::ShowVersion
-                                        << none << false << "parlowen 0.02\n";
+                                        << none << false << "parlowen 0.02\n" << true;
     }
 
     void parses()
@@ -62,6 +106,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, start);
         QFETCH(QString, text);
+        QFETCH(bool, printsInsteadOfWindow);
 
         const CommandLine parsed = ParseCommandLine(QStringList{"/usr/bin/parlowen"} + arguments,
                                                     QStringLiteral("/home/u/work"));
@@ -69,6 +114,7 @@ private slots:
         QCOMPARE(parsed.request.file, file);
         QCOMPARE(parsed.request.start, start);
         QCOMPARE(parsed.text, text);
+        QCOMPARE(parsed.printsInsteadOfWindow(), printsInsteadOfWindow);
     }
 
     void helpNamesTheProgramAndItsArguments_data()
@@ -90,6 +136,42 @@ private slots:
         QVERIFY(parsed.text.contains(QStringLiteral("--start")));
         QVERIFY(parsed.text.contains(QStringLiteral("--version")));
         QVERIFY(!parsed.text.contains(QStringLiteral("--help-all")));
+        QVERIFY(parsed.printsInsteadOfWindow());
+    }
+
+    // A start the running program did not take tells why where its command
+    // line answers: a start that prints gets no box, which nobody at a
+    // terminal or in a script would see, and its own exit status.
+    void aFailedStartIsToldWhereTheCommandLineAnswers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("boxShown");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("window") << QStringList{"--start"} << true << int(EXIT_FAILURE);
+        QTest::newRow("prints") << QStringList{"--help"} << false << ExitNotCarriedOut;
+    }
+
+    void aFailedStartIsToldWhereTheCommandLineAnswers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, boxShown);
+        QFETCH(int, exitCode);
+        const QString reason =
+            QStringLiteral("Parlowen is already running, but it does not answer.");
+        const CommandLine commandLine =
+            ParseCommandLine(QStringList{"/usr/bin/parlowen"} + arguments, QStringLiteral("/"));
+
+        StandardErrorCapture standardError;
+        QString boxText;
+        QString caption;
+        auto ok = ModalAnswer::messageBox(QMessageBox::Ok, &boxText, &caption);
+        QCOMPARE(ReportFailedStart(commandLine, reason), exitCode);
+        const QString told = standardError.text();
+
+        QCOMPARE(ok.seen(), boxShown);
+        QCOMPARE(boxText, boxShown ? reason : QString());
+        QCOMPARE(caption, boxShown ? QStringLiteral("Warning") : QString());
+        QVERIFY2(told.startsWith(QStringLiteral("parlowen: ") + reason + u'\n'), qPrintable(told));
     }
 };
 

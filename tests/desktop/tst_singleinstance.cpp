@@ -2,6 +2,8 @@
 // XDG_RUNTIME_DIR): a later start hands its request to the running one and
 // ends. The running program is driven and asked through the small agent
 // loaded into it (tests/e2e/useragent.cpp) and ended through its close box.
+// A start that finds a program which takes the connection but never
+// answers says who holds the socket, and a signal ends it at once.
 
 #include "platform/commandids.h"
 #include "testmain.h"
@@ -9,10 +11,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 
+#include <csignal>
 #include <memory>
+#include <signal.h>
 
 namespace {
 
@@ -77,6 +84,14 @@ public:
         }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A signal ignored by whatever started the test (nohup, a shell's
+        // background job) would stay ignored in the program.
+        m_process.setChildProcessModifier([] {
+            struct sigaction byDefault = {};
+            byDefault.sa_handler = SIG_DFL;
+            for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+                ::sigaction(signalNumber, &byDefault, nullptr);
+        });
     }
 
     ~Run()
@@ -245,6 +260,71 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(staying.process().state(), QProcess::Running);
         QVERIFY(staying.close());
+    }
+
+    void aStartGettingNoAnswerEndsOnASignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("waitingFor");
+        QTest::newRow("SIGTERM to the box") << int(SIGTERM) << "box";
+        QTest::newRow("SIGHUP to the box") << int(SIGHUP) << "box";
+        QTest::newRow("SIGINT while waiting for the answer") << int(SIGINT) << "answer";
+        // Another start at the same moment holds the lock, and hangs.
+        QTest::newRow("SIGTERM while waiting for the lock") << int(SIGTERM) << "lock";
+    }
+
+    void aStartGettingNoAnswerEndsOnASignal()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, waitingFor);
+        Session session;
+        QVERIFY(session.prepare());
+        // A program stuck at the socket (reading a named pipe, say): it
+        // takes the connection, and never answers.
+        QLocalServer stuck;
+        QVERIFY(stuck.listen(session.runtime() + QStringLiteral("/parlowen.socket")));
+        QLockFile otherStart(session.runtime() + QStringLiteral("/parlowen.lock"));
+        if (waitingFor == u"lock")
+            QVERIFY(otherStart.lock());
+
+        Run start(session, true);
+        QVERIFY(start.start({QStringLiteral("--start")}));
+        std::unique_ptr<QLocalSocket> connection;
+        if (waitingFor == u"lock") {
+            // Well within the lock's wait of three seconds.
+            QTest::qWait(1000);
+        } else {
+            QVERIFY(stuck.waitForNewConnection(10000));
+            connection.reset(stuck.nextPendingConnection());
+            // The request came: the start now waits for an answer.
+            QVERIFY(connection->waitForReadyRead(5000));
+        }
+        if (waitingFor == u"box") {
+            const QByteArray box = start.waitForLine("box ", 10000);
+            QVERIFY2(box.startsWith("box Warning\tParlowen is already running, but it does not "
+                                    "answer.\\n"),
+                     box.constData());
+            // Who holds the socket, so that the user can end it, and how
+            // long this start waited: the bound, from the connection on.
+            const QByteArray holder =
+                " process " + QByteArray::number(QCoreApplication::applicationPid()) + ',';
+            QVERIFY2(box.contains(holder), box.constData());
+            QVERIFY2(box.contains(" waited 3."), box.constData());
+        }
+
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(::kill(pid_t(start.process().processId()), signalNumber), 0);
+        QVERIFY(start.process().waitForFinished(1000));
+        qInfo("ended %lld ms after the signal", qint64(ending.elapsed()));
+        // Nothing of the user's was open: the start ends as the signal
+        // would end any program.
+        QCOMPARE(start.process().exitStatus(), QProcess::CrashExit);
+        QCOMPARE(start.process().exitCode(), signalNumber);
+        if (waitingFor != u"box")
+            QVERIFY(!start.process().readAllStandardOutput().contains("box "));
+        if (waitingFor == u"lock")
+            QVERIFY(!stuck.hasPendingConnections());
     }
 };
 
