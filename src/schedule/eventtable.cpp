@@ -64,6 +64,7 @@ bool EventTable::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     beginRemoveRows({}, row, row + count - 1);
     m_rows.remove(row, count);
+    m_due.removeRows(row, count);
     endRemoveRows();
     return true;
 }
@@ -86,6 +87,8 @@ void EventTable::setText(int row, int column, const QString &text)
     if (cell == text)
         return;
     cell = text;
+    if (column == StartIn)
+        m_due.forget(row);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::ToolTipRole});
 }
@@ -100,6 +103,7 @@ void EventTable::setImageIndex(int row, int image)
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).image == image)
         return;
     m_rows[row].image = image;
+    m_due.forget(row);
     const QModelIndex first = index(row, 0);
     const QModelIndex last = index(row, ColumnCount - 1);
     emit dataChanged(first, last, {ImageIndexRole});
@@ -120,6 +124,7 @@ void EventTable::insertAtTop(const QList<EventRow> &rows)
     beginInsertRows({}, 0, int(rows.size()) - 1);
     m_rows.insert(0, rows.size(), EventRow{});
     std::copy(rows.begin(), rows.end(), m_rows.begin());
+    m_due.insertRows(0, int(rows.size()));
     endInsertRows();
 }
 
@@ -129,5 +134,7 @@ void EventTable::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_due.clear();
     endResetModel();
 }
+

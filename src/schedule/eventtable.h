@@ -1,5 +1,7 @@
 #pragma once
 
+#include "countdown.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -71,8 +73,15 @@ public:
     const EventRow &row(int row) const { return m_rows.at(row); }
     void clear();
 
+    // When each row came due, for the count-down. A row's mark moves with
+    // it, and goes when its "Start in" text or its image index changes.
+    DueRecord &dueRecord() { return m_due; }
+    const DueRecord &dueRecord() const { return m_due; }
+
 private:
     bool isValidCell(int row, int column) const;
 
     QList<EventRow> m_rows;
+    DueRecord m_due;
 };
+

@@ -68,6 +68,42 @@ private slots:
         QCOMPARE(table.isEnabled(0), enabled);
     }
 
+    // Marks of when rows came due, written as "row:tick" for each marked row.
+    static QStringList dueMarks(const EventTable &table)
+    {
+        QStringList marks;
+        for (int r = 0; r < table.rowCount(); ++r)
+            if (const std::optional<qint64> since = table.dueRecord().dueSince(r))
+                marks << QStringLiteral("%1:%2").arg(r).arg(*since);
+        return marks;
+    }
+
+    // Rows have no identity but their index, so a row's mark moves with it;
+    // it goes when what it describes changes.
+    void aRowsDueMarkMovesWithItAndGoesWhenItChanges()
+    {
+        EventTable table;
+        table.insertAtTop(QList<EventRow>{EventRow{{"a"}}, EventRow{{"b"}}, EventRow{{"c"}}});
+        for (int r = 0; r < 3; ++r)
+            table.dueRecord().markDue(r, 10 + r);
+        table.insertAtTop(QStringLiteral("new"));
+        QCOMPARE(dueMarks(table), (QStringList{"1:10", "2:11", "3:12"}));
+        QVERIFY(table.removeRow(2));
+        QCOMPARE(dueMarks(table), (QStringList{"1:10", "2:12"}));
+
+        table.setText(1, EventTable::EventName, QStringLiteral("renamed"));
+        table.setText(1, EventTable::StartIn, QString()); // as it was
+        QCOMPARE(dueMarks(table), (QStringList{"1:10", "2:12"}));
+        table.setText(1, EventTable::StartIn, QStringLiteral("00:00:00"));
+        table.setImageIndex(2, EventTable::DisabledImage);
+        QCOMPARE(dueMarks(table), QStringList());
+
+        table.dueRecord().markDue(0, 7);
+        table.clear();
+        table.insertAtTop(QStringLiteral("again"));
+        QCOMPARE(dueMarks(table), QStringList());
+    }
+
     void outOfRangeCellsReadEmptyAndIgnoreWrites()
     {
         EventTable table;
