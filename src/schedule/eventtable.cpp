@@ -1,5 +1,7 @@
 #include "eventtable.h"
 
+#include "timetext.h"
+
 EventTable::EventTable(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -138,3 +140,30 @@ void EventTable::clear()
     endResetModel();
 }
 
+QString UnreadableTimesWarning(const QList<EventRow> &rows)
+{
+    // Enough to find them by; a file full of them needs no list of all.
+    constexpr int MostNamed = 10;
+    QStringList named;
+    int unreadable = 0;
+    for (const EventRow &row : rows) {
+        QStringList fields;
+        for (int column : {EventTable::StartIn, EventTable::Interval})
+            if (!IsReadableTimeText(row.cells.at(column)))
+                fields << QStringLiteral("%1 \"%2\"").arg(EventTable::ColumnHeading(column),
+                                                         row.cells.at(column));
+        if (fields.isEmpty())
+            continue;
+        if (++unreadable <= MostNamed)
+            named << QStringLiteral("%1 (%2)").arg(row.cells.at(EventTable::EventName),
+                                                   fields.join(QStringLiteral(", ")));
+    }
+    if (unreadable == 0)
+        return {};
+    if (unreadable > MostNamed)
+        named << QStringLiteral("and %1 more").arg(unreadable - MostNamed);
+    return QStringLiteral("These events have a time that is not written as HH:MM:SS, with "
+                          "minutes and seconds below 60:\n\n%1\n\nThey are loaded as they "
+                          "stand, and may fire sooner or later than meant.")
+        .arg(named.join(u'\n'));
+}

@@ -85,3 +85,7 @@ private:
     DueRecord m_due;
 };
 
+// The warning that names the events whose "Start in" or "Interval" is not a
+// readable time (see IsReadableTimeText), in the order given; empty when
+// there are none. Such events count down from whatever their text reads as.
+QString UnreadableTimesWarning(const QList<EventRow> &rows);
