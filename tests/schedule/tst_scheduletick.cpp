@@ -292,6 +292,8 @@ private slots:
         QCOMPARE(f.run(2, 0), QStringLiteral("12"));
         f.table.setText(3, EventTable::EventName, QStringLiteral("Longest"));
         f.table.setText(0, EventTable::EventName, QStringLiteral("Next"));
+        // A row at 00:00:00 is added at the top, the row that fired first
+        // is deleted.
         f.table.insertAtTop(silentRows({"00:00:00 01:00:00"}));
         f.table.setText(0, EventTable::EventName, QStringLiteral("Added"));
         QVERIFY(f.table.removeRow(2));
