@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 class PrivatePulseServer
 {
 public:
@@ -62,6 +66,9 @@ public:
         m_daemon.setStandardOutputFile(QProcess::nullDevice());
         m_daemon.setStandardErrorFile(m_log);
         m_daemon.setProcessEnvironment(environment());
+        // A suite that crashes or is killed takes its daemon with it, which
+        // would otherwise run on for ever.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_daemon.start(daemon,
                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                         QStringLiteral("--system=no"), QStringLiteral("--use-pid-file=no"),
