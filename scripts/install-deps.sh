@@ -13,6 +13,8 @@ packages=(
     # desktop integration and its tests: a private session bus, the
     # validators of the desktop entry and the AppStream file, the package
     dbus-daemon desktop-file-utils appstream shared-mime-info dpkg-dev file
+    # a private PulseAudio server for the tests of the program's sound streams
+    pulseaudio pulseaudio-utils
     "$@"
 )
 

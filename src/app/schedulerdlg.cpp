@@ -600,6 +600,8 @@ void CSchedulerDlg::LoadSchedule(const QString &path)
     m_strSchedulePath = path;
     const ScheduleFile::LoadResult result = ScheduleFile::Load(path, SchedulePaths::WaveDirectories());
     m_events->insertAtTop(result.rows);
+    if (const QString unreadable = UnreadableTimesWarning(result.rows); !unreadable.isEmpty())
+        ShowMessageBox(this, unreadable, QStringLiteral("Warning"));
     m_partlyRead.noteRead(path, result.complete);
     if (!result.complete) {
         // The events read before the bad record stay; the title and the

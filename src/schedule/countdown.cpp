@@ -17,9 +17,14 @@ bool CountDownOneSecond(TimeParts &startIn)
     return true;
 }
 
+bool HasRunOut(const TimeParts &t)
+{
+    return t.hours <= 0 && t.minutes <= 0 && t.seconds <= 0;
+}
+
 qint64 SecondsLeft(const TimeParts &t)
 {
-    if (t.hours <= 0 && t.minutes <= 0 && t.seconds <= 0)
+    if (HasRunOut(t))
         return 0;
     return std::max<qint64>(0, qint64(t.hours) * 3600 + qint64(t.minutes) * 60 + t.seconds);
 }
@@ -30,4 +35,36 @@ bool PlayWindow::admits(const QDateTime &now) const
         return true;
     const qint64 n = now.toSecsSinceEpoch();
     return n >= from.toSecsSinceEpoch() && n <= to.toSecsSinceEpoch();
+}
+
+std::optional<qint64> DueRecord::dueSince(int row) const
+{
+    if (row < 0 || row >= m_dueSince.size() || m_dueSince.at(row) == NotDue)
+        return std::nullopt;
+    return m_dueSince.at(row);
+}
+
+void DueRecord::markDue(int row, qint64 tick)
+{
+    if (row >= 0 && row < m_dueSince.size())
+        m_dueSince[row] = tick;
+}
+
+void DueRecord::forget(int row)
+{
+    markDue(row, NotDue);
+}
+
+void DueRecord::insertRows(int first, int count)
+{
+    if (first < 0 || first > m_dueSince.size() || count <= 0)
+        return;
+    m_dueSince.insert(first, count, NotDue);
+}
+
+void DueRecord::removeRows(int first, int count)
+{
+    if (first < 0 || count <= 0 || first + count > m_dueSince.size())
+        return;
+    m_dueSince.remove(first, count);
 }

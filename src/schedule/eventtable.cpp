@@ -1,5 +1,7 @@
 #include "schedule/eventtable.h"
 
+#include "schedule/timetext.h"
+
 EventTable::EventTable(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -64,6 +66,7 @@ bool EventTable::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     beginRemoveRows({}, row, row + count - 1);
     m_rows.remove(row, count);
+    m_due.removeRows(row, count);
     endRemoveRows();
     return true;
 }
@@ -86,6 +89,8 @@ void EventTable::setText(int row, int column, const QString &text)
     if (cell == text)
         return;
     cell = text;
+    if (column == StartIn)
+        m_due.forget(row);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::ToolTipRole});
 }
@@ -100,6 +105,7 @@ void EventTable::setImageIndex(int row, int image)
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).image == image)
         return;
     m_rows[row].image = image;
+    m_due.forget(row);
     const QModelIndex first = index(row, 0);
     const QModelIndex last = index(row, ColumnCount - 1);
     emit dataChanged(first, last, {ImageIndexRole});
@@ -120,6 +126,7 @@ void EventTable::insertAtTop(const QList<EventRow> &rows)
     beginInsertRows({}, 0, int(rows.size()) - 1);
     m_rows.insert(0, rows.size(), EventRow{});
     std::copy(rows.begin(), rows.end(), m_rows.begin());
+    m_due.insertRows(0, int(rows.size()));
     endInsertRows();
 }
 
@@ -129,5 +136,34 @@ void EventTable::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_due.clear();
     endResetModel();
+}
+
+QString UnreadableTimesWarning(const QList<EventRow> &rows)
+{
+    // Enough to find them by; a file full of them needs no list of all.
+    constexpr int MostNamed = 10;
+    QStringList named;
+    int unreadable = 0;
+    for (const EventRow &row : rows) {
+        QStringList fields;
+        for (int column : {EventTable::StartIn, EventTable::Interval})
+            if (!IsReadableTimeText(row.cells.at(column)))
+                fields << QStringLiteral("%1 \"%2\"").arg(EventTable::ColumnHeading(column),
+                                                         row.cells.at(column));
+        if (fields.isEmpty())
+            continue;
+        if (++unreadable <= MostNamed)
+            named << QStringLiteral("%1 (%2)").arg(row.cells.at(EventTable::EventName),
+                                                   fields.join(QStringLiteral(", ")));
+    }
+    if (unreadable == 0)
+        return {};
+    if (unreadable > MostNamed)
+        named << QStringLiteral("and %1 more").arg(unreadable - MostNamed);
+    return QStringLiteral("These events have a time that is not written as HH:MM:SS, with "
+                          "minutes and seconds below 60:\n\n%1\n\nThey are loaded as they "
+                          "stand, and may fire sooner or later than meant.")
+        .arg(named.join(u'\n'));
 }

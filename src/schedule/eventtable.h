@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedule/countdown.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -71,8 +73,19 @@ public:
     const EventRow &row(int row) const { return m_rows.at(row); }
     void clear();
 
+    // When each row came due, for the count-down. A row's mark moves with
+    // it, and goes when its "Start in" text or its image index changes.
+    DueRecord &dueRecord() { return m_due; }
+    const DueRecord &dueRecord() const { return m_due; }
+
 private:
     bool isValidCell(int row, int column) const;
 
     QList<EventRow> m_rows;
+    DueRecord m_due;
 };
+
+// The warning that names the events whose "Start in" or "Interval" is not a
+// readable time (see IsReadableTimeText), in the order given; empty when
+// there are none. Such events count down from whatever their text reads as.
+QString UnreadableTimesWarning(const QList<EventRow> &rows);

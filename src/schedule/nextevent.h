@@ -19,5 +19,6 @@ struct NextEvent
 
 // The enabled row with the least "Start in"; of rows with the same one the
 // upper, because the tick reaches it first and holds the others back while
-// it plays. None when no row is enabled.
+// it plays. Of rows already at 00:00:00, the one the next tick fires. None
+// when no row is enabled.
 std::optional<NextEvent> FindNextEvent(const EventTable &table);

@@ -5,6 +5,29 @@
 #include "schedule/playbackengine.h"
 #include "schedule/timetext.h"
 
+int RowDueLongest(const EventTable &table, QList<int> *unmarked)
+{
+    const DueRecord &due = table.dueRecord();
+    const qint64 nextTick = due.lastTick() + 1;
+    int longest = -1;
+    qint64 longestSince = 0;
+    for (int i = 0; i < table.rowCount(); ++i) {
+        // Read in place: this runs over every row on every tick.
+        if (!table.isEnabled(i)
+            || !HasRunOut(ParseTimeText(table.row(i).cells[EventTable::StartIn])))
+            continue;
+        const std::optional<qint64> marked = due.dueSince(i);
+        if (!marked && unmarked)
+            unmarked->append(i);
+        const qint64 since = marked.value_or(nextTick);
+        if (longest < 0 || since < longestSince) {
+            longest = i;
+            longestSince = since;
+        }
+    }
+    return longest;
+}
+
 TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWindow &window,
                         const QDateTime &now, QStringView pauseText)
 {
@@ -13,21 +36,46 @@ TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWin
         return result;
     result.counted = true;
     engine.clearStopRequest();
+    if (engine.isBusy())
+        return result;
 
-    // The row count is read anew for every row.
+    // A row is due from the tick after the one that left it at 00:00:00: a
+    // row already waiting then goes before it, and a row whose interval is
+    // 00:00:00 lets every other due row fire before it fires again. A row
+    // found at 00:00:00 without a mark is due from this tick.
+    QList<int> unmarked;
+    const int toFire = RowDueLongest(table, &unmarked);
+    DueRecord &due = table.dueRecord();
+    due.advanceTick();
+    const qint64 tick = due.lastTick();
+    for (int row : std::as_const(unmarked))
+        due.markDue(row, tick);
+
     for (int i = 0; i < table.rowCount(); ++i) {
-        if (engine.isBusy())
-            continue;
         if (!table.isEnabled(i))
             continue;
         TimeParts startIn = ParseTimeText(table.text(i, EventTable::StartIn));
-        if (!CountDownOneSecond(startIn)) {
+        if (i == toFire) {
             startIn = ParseTimeText(table.text(i, EventTable::Interval));
             const int repetitions = LeadingNumber(table.text(i, EventTable::Repetition));
-            engine.startWorker(engine.makeJob(i, repetitions, LeadingNumber(pauseText)));
+            const bool started =
+                engine.startWorker(engine.makeJob(i, repetitions, LeadingNumber(pauseText)));
             result.firedRow = i;
+            table.setText(i, EventTable::StartIn, FormatTimeText(startIn));
+            if (HasRunOut(startIn))
+                due.markDue(i, tick + 1);
+            // Nothing counts while the worker plays; a worker that could not
+            // start leaves the rest of the tick to run as if none had fired.
+            if (started)
+                break;
+            continue;
         }
+        // A due row that is not the one to fire waits at 00:00:00.
+        if (!CountDownOneSecond(startIn))
+            continue;
         table.setText(i, EventTable::StartIn, FormatTimeText(startIn));
+        if (HasRunOut(startIn))
+            due.markDue(i, tick + 1);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QStringView>
 
 class EventTable;
@@ -22,6 +23,15 @@ struct TickResult
 // instead: "Start in" is reloaded from its "Interval" and its wave file is
 // handed to a playback worker, "Repetition" times with `pauseText` seconds
 // after each play. While a worker is busy no row counts down, so at most one
-// row fires per tick.
+// row fires per tick, and the rows below it wait for the next tick. Of
+// several rows at 00:00:00 the one that came due first fires, the others
+// wait as they stand.
 TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWindow &window,
                         const QDateTime &now, QStringView pauseText);
+
+// The enabled row at 00:00:00 that the next tick fires: the one that came
+// due on the earliest tick, of those due since the same tick the upper. A row
+// that came due by other means than the count-down (loaded, edited, enabled)
+// counts as due from the next tick on, and is put in `unmarked` if given.
+// -1 when no row is due.
+int RowDueLongest(const EventTable &table, QList<int> *unmarked = nullptr);

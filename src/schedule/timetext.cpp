@@ -37,6 +37,16 @@ TimeParts ParseTimeText(QStringView text)
     return t;
 }
 
+bool IsReadableTimeText(QStringView text)
+{
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':')
+        return false;
+    for (qsizetype i : {0, 1, 3, 4, 6, 7})
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    return text[3] < u'6' && text[6] < u'6';
+}
+
 QString FormatTimeText(int hours, int minutes, int seconds)
 {
     return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);

@@ -26,6 +26,11 @@ int LeadingNumber(QStringView text);
 // than two characters is its own first and last pair; "" gives 0, 0, 0.
 TimeParts ParseTimeText(QStringView text);
 
+// Whether the text is a time as FormatTimeText writes it and ParseTimeText
+// reads it back unchanged: "HH:MM:SS", two digits each, minutes and seconds
+// below 60. Anything else still reads as some time, but not as the one meant.
+bool IsReadableTimeText(QStringView text);
+
 // "%02d:%02d:%02d"
 QString FormatTimeText(int hours, int minutes, int seconds);
 inline QString FormatTimeText(const TimeParts &t)

@@ -110,6 +110,42 @@ void setStreamHint(const char *name, const QString &value)
         SDL_SetHint(name, value.toUtf8().constData());
 }
 
+// SDL 2.26 hands the stream role to PipeWire only. With PulseAudio it opens
+// a connection of its own for each device, which libpulse labels, as it
+// connects, with the properties named by PULSE_PROP_* in the environment; the
+// server passes a client's properties on to its streams. So the role goes
+// there for the time of one opening, under the device lock, and only a device
+// opened with a role (an event's play) carries it. The editor's preview and
+// recording carry none, as on PipeWire: the user started them and is
+// listening, so they are no reminder that the mixer or the server's role
+// policies should treat as an event sound. No program started later inherits
+// the variable, and a role the user put there for the whole program is left
+// alone. (Qt's own readers of the environment take the lock qputenv() takes;
+// nothing else in the program reads this variable.)
+class PulseClientRole
+{
+public:
+    explicit PulseClientRole(const QString &role)
+    {
+        if (role.isEmpty() || qEnvironmentVariableIsSet(Variable))
+            return;
+        qputenv(Variable, role.toUtf8());
+        m_set = true;
+    }
+    ~PulseClientRole()
+    {
+        if (m_set)
+            qunsetenv(Variable);
+    }
+
+    PulseClientRole(const PulseClientRole &) = delete;
+    PulseClientRole &operator=(const PulseClientRole &) = delete;
+
+private:
+    static constexpr char Variable[] = "PULSE_PROP_media.role";
+    bool m_set = false;
+};
+
 // Opens the default device of the direction for 32-bit float samples at the
 // rate and channel count asked for (SDL converts for the hardware, unless the
 // device is to choose) and, unless asked not to, starts it; the callback then
@@ -136,6 +172,7 @@ SDL_AudioDeviceID openDevice(const DeviceRequest &request, SDL_AudioSpec *obtain
 
     setStreamHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, request.label.name);
     setStreamHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, request.label.role);
+    const PulseClientRole pulseRole(request.label.role);
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
         nullptr, int(request.direction), &wanted, obtained, allowedChanges);
     if (device == 0) {

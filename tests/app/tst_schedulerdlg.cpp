@@ -1,9 +1,11 @@
 #include "app/schedulerdlg.h"
 #include "controls/eventlistctrl.h"
+#include "files/schedulepaths.h"
 #include "platform/commandids.h"
 #include "platform/help.h"
 #include "platform/profile.h"
 #include "platform/programdirectory.h"
+#include "schedule/eventtable.h"
 #include "helpfile.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
@@ -240,6 +242,59 @@ private slots:
             QVERIFY(dlg.isVisible());
             QTRY_COMPARE(dlg.focusWidget(), edit);
         }
+    }
+
+    void loadingNamesTheEventsWithUnreadableTimes_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QString>("named"); // "" for no warning
+        QTest::newRow("readable")
+            << QByteArray("KQ10000\tTea\t0\t/snd/tea.wav\t00:10:00\t01:00:00\t1*\t00:00:01\r\n")
+            << "";
+        // The last record is the top row.
+        QTest::newRow("unreadable")
+            << QByteArray("KQ10000\tLong\t0\t/snd/long.wav\t100:00:00\t00:75:00\t1*\t00:00:01\r\n"
+                          "KQ10000\tNap\t0\t/snd/nap.wav\t00:10:00\t00:30:00\t1*\t00:00:01\r\n"
+                          "KQ10000\tWalk\t0\t/snd/walk.wav\t\t00:30:00\t1*\t00:00:01\r\n"
+                          "KQ10000\tTea\t0\t/snd/tea.wav\t00:10:00\tab:cd:ef\t1*\t00:00:01\r\n")
+            << "Tea (Interval \"ab:cd:ef\")\nWalk (Start in \"\")\n"
+               "Long (Start in \"100:00:00\", Interval \"00:75:00\")";
+    }
+
+    // One warning names them all; they load as they stand, and the
+    // schedule is opened as any other.
+    void loadingNamesTheEventsWithUnreadableTimes()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QString, named);
+        const QString path = m_programDir.filePath(QStringLiteral("times.sked"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(records), records.size());
+        file.close();
+        CSchedulerDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+        QString text, caption;
+        auto answer = ModalAnswer::messageBox(QMessageBox::Ok, &text, &caption);
+        QVERIFY(dlg.OpenScheduleFile(path));
+        QCOMPARE(answer.seen(), !named.isEmpty());
+        if (!named.isEmpty()) {
+            QCOMPARE(caption, QStringLiteral("Warning"));
+            QCOMPARE(text, QStringLiteral("These events have a time that is not written as "
+                                          "HH:MM:SS, with minutes and seconds below 60:\n\n%1\n\n"
+                                          "They are loaded as they stand, and may fire sooner or "
+                                          "later than meant.")
+                               .arg(named));
+            const EventTable &table = *dlg.eventTable();
+            QCOMPARE(table.rowCount(), 4);
+            QCOMPARE(table.text(0, EventTable::Interval), QStringLiteral("ab:cd:ef"));
+            QCOMPARE(table.text(1, EventTable::StartIn), QString());
+            QCOMPARE(table.text(3, EventTable::StartIn), QStringLiteral("100:00:00"));
+        }
+        QCOMPARE(dlg.windowTitle(), SchedulePaths::WindowTitle(path));
+        QCOMPARE(dlg.isModified(), 0);
     }
 
     void waysOfClosing_data()

@@ -4,7 +4,10 @@
 #include "schedule/scheduletick.h"
 #include "testmain.h"
 
+#include <functional>
+#include <numeric>
 #include <system_error>
+#include <utility>
 
 // The count-down over the event table. A row that fires plays a file that
 // does not exist, so the worker plays the default sound on SDL's silent
@@ -31,7 +34,60 @@ class TestScheduleTick : public QObject
         }
         QString startIn(int row) const { return table.text(row, EventTable::StartIn); }
         bool waitForWorker() { return QTest::qWaitFor([this] { return !engine.isBusy(); }, 10000); }
+
+        // Plays that end when the test says, with no thread: the worker is
+        // held back until endPlay() runs it. Rows for it play 0 times, so
+        // the worker reads nothing and ends as soon as it runs.
+        std::function<void()> heldWorker;
+        void holdWorkers()
+        {
+            engine.setThreadStarterForTesting([this](std::function<void()> body) {
+                heldWorker = std::move(body);
+                return std::thread();
+            });
+        }
+        void endPlay()
+        {
+            if (heldWorker)
+                std::exchange(heldWorker, {})();
+        }
+
+        // Runs `ticks` ticks with held workers, each play lasting `playTicks`
+        // ticks after the one that fired it. One character a tick: the row
+        // that fired, "." when none did, "-" when a play held everything.
+        int playLeft = 0;
+        QString run(int ticks, int playTicks)
+        {
+            QString log;
+            for (int t = 0; t < ticks; ++t) {
+                const bool busy = engine.isBusy();
+                tick();
+                if (busy) {
+                    log += u'-';
+                    --playLeft;
+                } else if (last.firedRow >= 0) {
+                    log += QString::number(last.firedRow, 36);
+                    playLeft = playTicks;
+                } else {
+                    log += u'.';
+                }
+                if (engine.isBusy() && playLeft <= 0)
+                    endPlay();
+            }
+            return log;
+        }
     };
+
+    // "startIn interval" for a row that plays 0 times.
+    static QList<EventRow> silentRows(const QStringList &rows)
+    {
+        QList<EventRow> result;
+        for (const QString &r : rows) {
+            const QStringList parts = r.split(u' ');
+            result << row(parts.at(0), parts.at(1), QStringLiteral("0"));
+        }
+        return result;
+    }
 
     static EventRow row(const QString &startIn, const QString &interval,
                         const QString &repetition = QStringLiteral("1*"), int image = 0)
@@ -150,6 +206,103 @@ private slots:
         QVERIFY(f.waitForWorker());
         f.tick();
         QCOMPARE(f.startIn(0), QStringLiteral("00:00:01"));
+    }
+
+    // Rows are "startIn interval", top to bottom; plays last `playTicks`
+    // ticks after the tick that fired them. The log is as Fixture::run()
+    // writes it. Where at most one row is due at a time, the log is the one
+    // the count-down has always written.
+    void ofSeveralDueRowsTheOneDueLongestFires_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("playTicks");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("one row: fires on the tick after 00:00:00, then every interval + 1")
+            << QStringList{"00:00:02 00:00:03"} << 0 << "..0...0...0.";
+        QTest::newRow("one due at a time, plays holding every row")
+            << QStringList{"00:00:00 00:00:02", "00:00:03 00:00:09"} << 2 << "0--..0--.1--0--.";
+        QTest::newRow("two due together: the upper first")
+            << QStringList{"00:00:00 00:01:00", "00:00:00 00:01:00"} << 0 << "01....";
+        QTest::newRow("interval 00:00:00 above rows at 00:00:00")
+            << QStringList{"00:00:00 00:00:00", "00:00:00 00:01:00", "00:00:00 00:02:00"} << 0
+            << "0120000";
+        QTest::newRow("unreadable interval above, long plays")
+            << QStringList{"00:00:00 ab:cd:ef", "00:00:00 00:01:00"} << 1 << "0-1-0-0-";
+        // Row 0 comes due on the tick that fires row 1; row 2 has been
+        // waiting since the tick before.
+        QTest::newRow("a lower row due longer goes before an upper one")
+            << QStringList{"00:00:01 00:00:05", "00:00:00 00:00:05", "00:00:00 00:00:05"} << 0
+            << "120";
+        // Row 0 comes due again on tick 11 while rows 6 and 7 still wait
+        // from tick 5; rows 3 to 7 were held at their values by the firings
+        // above them.
+        QTest::newRow("eight events every five seconds")
+            << QStringList(8, QStringLiteral("00:00:05 00:00:05")) << 0
+            << ".....01234567012.3.04";
+    }
+
+    void ofSeveralDueRowsTheOneDueLongestFires()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, playTicks);
+        QFETCH(QString, log);
+        Fixture f(silentRows(rows));
+        f.holdWorkers();
+        QCOMPARE(f.run(int(log.size()), playTicks), log);
+    }
+
+    void aBusyScheduleFiresEveryEvent_data()
+    {
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("playTicks");
+        QTest::newRow("1000 events, short plays") << 1000 << 0;
+        QTest::newRow("200 events, plays of three ticks") << 200 << 3;
+    }
+
+    // Every event every five seconds, far more than can play: they all came
+    // due on tick 5, so each fires once, in order, before any fires again.
+    void aBusyScheduleFiresEveryEvent()
+    {
+        QFETCH(int, events);
+        QFETCH(int, playTicks);
+        Fixture f(silentRows(QStringList(events, QStringLiteral("00:00:05 00:00:05"))));
+        f.holdWorkers();
+        QCOMPARE(f.run(5, playTicks), QStringLiteral("....."));
+        QList<int> fired;
+        int ticks = 5;
+        while (fired.size() < events && ticks < 5 + events * (playTicks + 1)) {
+            f.run(1, playTicks);
+            ++ticks;
+            if (f.last.firedRow >= 0)
+                fired << f.last.firedRow;
+        }
+        QList<int> inOrder(events);
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        QCOMPARE(fired, inOrder);
+    }
+
+    // Rows have no identity but their index: a row added at the top or
+    // deleted moves the others, and their places in the queue go with them.
+    void theQueueSurvivesRowsAddedAndDeleted()
+    {
+        Fixture f(silentRows({"00:00:01 01:00:00", "00:00:00 01:00:00", "00:00:00 01:00:00",
+                              "00:00:00 01:00:00"}));
+        f.holdWorkers();
+        // Row 1 fires, row 0 comes due; then row 2 fires, rows 0 and 3 wait.
+        QCOMPARE(f.run(2, 0), QStringLiteral("12"));
+        f.table.setText(3, EventTable::EventName, QStringLiteral("Longest"));
+        f.table.setText(0, EventTable::EventName, QStringLiteral("Next"));
+        // A row at 00:00:00 is added at the top, the row that fired first
+        // is deleted.
+        f.table.insertAtTop(silentRows({"00:00:00 01:00:00"}));
+        f.table.setText(0, EventTable::EventName, QStringLiteral("Added"));
+        QVERIFY(f.table.removeRow(2));
+        QStringList names;
+        for (int t = 0; t < 3; ++t) {
+            f.run(1, 0);
+            names << f.table.text(f.last.firedRow, EventTable::EventName);
+        }
+        QCOMPARE(names, (QStringList{"Longest", "Next", "Added"}));
     }
 
     void anEmptyTableOnlyClearsTheStopRequest()

@@ -56,6 +56,35 @@ private slots:
         QCOMPARE(ParseTimeText(text), (TimeParts{hours, minutes, seconds}));
     }
 
+    // Readable: the text reads back as the time it shows.
+    void isReadableTimeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("zero") << "00:00:00" << true;
+        QTest::newRow("largest") << "99:59:59" << true;
+        QTest::newRow("letters") << "ab:cd:ef" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sixty minutes") << "00:60:00" << false;
+        QTest::newRow("sixty seconds") << "00:00:60" << false;
+        QTest::newRow("hundred hours") << "100:00:00" << false;
+        QTest::newRow("one-digit parts") << "1:02:03" << false;
+        QTest::newRow("blank padded") << " 1: 2: 3" << false;
+        QTest::newRow("sign") << "+1:00:00" << false;
+        QTest::newRow("other separators") << "00.10.00" << false;
+        QTest::newRow("length marker") << "00:05:00*" << false;
+        QTest::newRow("digits of another script") << QString::fromUtf8("٠٠:١٠:٠٠") << false;
+    }
+
+    void isReadableTimeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        QCOMPARE(IsReadableTimeText(text), readable);
+        if (readable)
+            QCOMPARE(FormatTimeText(ParseTimeText(text)), text);
+    }
+
     void formatTimeText_data()
     {
         QTest::addColumn<int>("hours");
