@@ -4,27 +4,45 @@
 #include "controls/updowncontrol.h"
 #include "editor/fieldsizevalidator.h"
 #include "editor/repetitionmath.h"
+#include "editor/wavefiledialog.h"
 #include "platform/commandids.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "schedule/timetext.h"
-#include "speech/speechfile.h"
 #include "speech/speechsynthesizer.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 
+#include <tuple>
+
 namespace {
-void writeText(QLineEdit *edit, const QString &text)
+// The nine texts of one event: each member, its field of the event, its edit.
+using TextMember = std::tuple<QString CEventDlg::*, QString EventFields::*, QLineEdit *Ui::CEventDlg::*>;
+constexpr TextMember TextMembers[] = {
+    {&CEventDlg::m_strEventName, &EventFields::eventName, &Ui::CEventDlg::editEventName},
+    {&CEventDlg::m_strWaveFile, &EventFields::waveFile, &Ui::CEventDlg::editWaveFile},
+    {&CEventDlg::m_strRepCount, &EventFields::repCount, &Ui::CEventDlg::editRepCount},
+    {&CEventDlg::m_strIntervalHour, &EventFields::intervalHour, &Ui::CEventDlg::editIntervalHour},
+    {&CEventDlg::m_strIntervalMin, &EventFields::intervalMin, &Ui::CEventDlg::editIntervalMin},
+    {&CEventDlg::m_strIntervalSec, &EventFields::intervalSec, &Ui::CEventDlg::editIntervalSec},
+    {&CEventDlg::m_strRepHour, &EventFields::repHour, &Ui::CEventDlg::editRepHour},
+    {&CEventDlg::m_strRepMin, &EventFields::repMin, &Ui::CEventDlg::editRepMin},
+    {&CEventDlg::m_strRepSec, &EventFields::repSec, &Ui::CEventDlg::editRepSec},
+};
+
+// A control into its member, or back. An unchanged control is left alone, so
+// its cursor stays put while the user types and the other value is recomputed.
+template<class Control>
+void exchange(Control *control, QString &member, bool save)
 {
-    // Leaves an unchanged edit alone, so its cursor does not jump while the
-    // user types into it and the other repetition value is recomputed.
-    if (edit->text() != text)
-        edit->setText(text);
+    if (save)
+        member = control->text();
+    else if (control->text() != member)
+        control->setText(member);
 }
 } // namespace
 
@@ -41,22 +59,8 @@ CEventDlg::CEventDlg(QWidget *parent)
     // its own, stays usable while an event is edited.
     setWindowModality(Qt::WindowModal);
 
-    m_btnStop = m_ui->buttonStop;
-    m_btnRecord = m_ui->buttonRecord;
-    m_btnPlay = m_ui->buttonPlay;
-    m_spinRepCount = m_ui->spinRepCount;
-    m_spinRepSec = m_ui->spinRepSec;
-    m_spinRepMin = m_ui->spinRepMin;
-    m_spinRepHour = m_ui->spinRepHour;
-    m_spinIntervalSec = m_ui->spinIntervalSec;
-    m_spinIntervalMin = m_ui->spinIntervalMin;
-    m_spinIntervalHour = m_ui->spinIntervalHour;
-    m_radioCount = m_ui->radioCount;
-    m_radioLength = m_ui->radioLength;
-
     // The name goes into one field of the schedule file and must fit it.
     m_ui->editEventName->setValidator(new FieldSizeValidator(m_ui->editEventName));
-
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
     for (QLineEdit *edit : {m_ui->editIntervalHour, m_ui->editIntervalMin, m_ui->editIntervalSec,
                             m_ui->editRepHour, m_ui->editRepMin, m_ui->editRepSec, m_ui->editRepCount})
@@ -65,24 +69,35 @@ CEventDlg::CEventDlg(QWidget *parent)
     // Only the user's changes recompute: typing, or a step of an up-down.
     for (QLineEdit *edit : {m_ui->editRepHour, m_ui->editRepMin, m_ui->editRepSec})
         connect(edit, &QLineEdit::textEdited, this, &CEventDlg::OnChangeRepLength);
-    for (UpDownControl *spin : {m_spinRepHour, m_spinRepMin, m_spinRepSec})
+    for (UpDownControl *spin : {m_ui->spinRepHour, m_ui->spinRepMin, m_ui->spinRepSec})
         connect(spin, &UpDownControl::buddyEdited, this, &CEventDlg::OnChangeRepLength);
     connect(m_ui->editRepCount, &QLineEdit::textEdited, this, &CEventDlg::OnChangeRepCount);
-    connect(m_spinRepCount, &UpDownControl::buddyEdited, this, &CEventDlg::OnChangeRepCount);
+    connect(m_ui->spinRepCount, &UpDownControl::buddyEdited, this, &CEventDlg::OnChangeRepCount);
 
-    connect(m_ui->buttonOpenNew, &QPushButton::clicked, this, &CEventDlg::OnOpenNew);
-    connect(m_radioCount, &QRadioButton::clicked, this, &CEventDlg::OnRadioCount);
-    connect(m_radioLength, &QRadioButton::clicked, this, &CEventDlg::OnRadioLength);
-    connect(m_ui->buttonOk, &QPushButton::clicked, this, &CEventDlg::OnOK);
-    connect(m_ui->buttonCancel, &QPushButton::clicked, this, &CEventDlg::OnCancel);
-    connect(m_ui->buttonHelp, &QPushButton::clicked, this, &CEventDlg::OnHelp);
-    connect(m_btnPlay, &QPushButton::clicked, this, &CEventDlg::OnPlay);
-    connect(m_btnRecord, &QPushButton::clicked, this, &CEventDlg::OnRecord);
-    connect(m_btnStop, &QPushButton::clicked, this, &CEventDlg::OnStop);
-    connect(m_ui->buttonSpeak, &QPushButton::clicked, this, &CEventDlg::OnSpeak);
+    const std::pair<QAbstractButton *, void (CEventDlg::*)()> clicks[] = {
+        {m_ui->buttonOpenNew, &CEventDlg::OnOpenNew}, {m_ui->radioCount, &CEventDlg::OnRadioCount},
+        {m_ui->radioLength, &CEventDlg::OnRadioLength}, {m_ui->buttonOk, &CEventDlg::OnOK},
+        {m_ui->buttonCancel, &CEventDlg::OnCancel},   {m_ui->buttonHelp, &CEventDlg::OnHelp},
+        {m_ui->buttonPlay, &CEventDlg::OnPlay},       {m_ui->buttonRecord, &CEventDlg::OnRecord},
+        {m_ui->buttonStop, &CEventDlg::OnStop},       {m_ui->buttonSpeak, &CEventDlg::OnSpeak},
+    };
+    for (const auto &[button, handler] : clicks)
+        connect(button, &QAbstractButton::clicked, this, handler);
 
-    m_timerPosition.setInterval(250);
-    connect(&m_timerPosition, &QTimer::timeout, this, [this] { OnTimer(PositionTimerId); });
+    connect(&m_transport, &WaveTransport::buttonsChanged, this, [this](TransportButtons buttons) {
+        m_ui->buttonPlay->setEnabled(buttons.play);
+        m_ui->buttonRecord->setEnabled(buttons.record);
+        m_ui->buttonStop->setEnabled(buttons.stop);
+    });
+    connect(&m_transport, &WaveTransport::positionChanged, this, [this] { OnTimer(PositionTimerId); });
+    connect(&m_transport, &WaveTransport::notified, this, &CEventDlg::OnMciNotify);
+    connect(&m_transport, &WaveTransport::failed, this, &CEventDlg::ShowMciError);
+    // Speak is pressed for one text at a time.
+    connect(&m_speech, &SpeechMaker::runningChanged, this,
+            [this](bool running) { m_ui->buttonSpeak->setEnabled(!running); });
+    connect(&m_speech, &SpeechMaker::made, this, &CEventDlg::OnSpeechMade);
+    connect(&m_speech, &SpeechMaker::failed, this,
+            [this](const QString &error) { ShowMessageBox(this, error, QStringLiteral("Warning")); });
 }
 
 CEventDlg::~CEventDlg() = default;
@@ -90,78 +105,37 @@ CEventDlg::~CEventDlg() = default;
 EventFields CEventDlg::fields() const
 {
     EventFields f;
-    f.eventName = m_strEventName;
-    f.waveFile = m_strWaveFile;
-    f.repCount = m_strRepCount;
-    f.intervalHour = m_strIntervalHour;
-    f.intervalMin = m_strIntervalMin;
-    f.intervalSec = m_strIntervalSec;
-    f.repHour = m_strRepHour;
-    f.repMin = m_strRepMin;
-    f.repSec = m_strRepSec;
+    for (const auto &[member, field, edit] : TextMembers)
+        f.*field = this->*member;
     f.countMode = m_bCountMode;
     return f;
 }
 
 void CEventDlg::setFields(const EventFields &f)
 {
-    m_strEventName = f.eventName;
-    m_strWaveFile = f.waveFile;
-    m_strRepCount = f.repCount;
-    m_strIntervalHour = f.intervalHour;
-    m_strIntervalMin = f.intervalMin;
-    m_strIntervalSec = f.intervalSec;
-    m_strRepHour = f.repHour;
-    m_strRepMin = f.repMin;
-    m_strRepSec = f.repSec;
+    for (const auto &[member, field, edit] : TextMembers)
+        this->*member = f.*field;
     m_bCountMode = f.countMode;
-}
-
-void CEventDlg::UpdateData(bool saveAndValidate)
-{
-    DoDataExchange(saveAndValidate);
 }
 
 void CEventDlg::DoDataExchange(bool saveAndValidate)
 {
-    const std::pair<QLineEdit *, QString *> edits[] = {
-        {m_ui->editEventName, &m_strEventName},     {m_ui->editWaveFile, &m_strWaveFile},
-        {m_ui->editRepCount, &m_strRepCount},       {m_ui->editIntervalHour, &m_strIntervalHour},
-        {m_ui->editIntervalMin, &m_strIntervalMin}, {m_ui->editIntervalSec, &m_strIntervalSec},
-        {m_ui->editRepHour, &m_strRepHour},         {m_ui->editRepMin, &m_strRepMin},
-        {m_ui->editRepSec, &m_strRepSec},
-    };
-    const std::pair<QLabel *, QString *> statics[] = {
-        {m_ui->labelCurrent, &m_strCurrent},
-        {m_ui->labelLength, &m_strLength},
-    };
-    if (saveAndValidate) {
-        for (const auto &[edit, member] : edits)
-            *member = edit->text();
-        for (const auto &[label, member] : statics)
-            *member = label->text();
-    } else {
-        for (const auto &[edit, member] : edits)
-            writeText(edit, *member);
-        for (const auto &[label, member] : statics)
-            label->setText(*member);
-    }
+    for (const auto &[member, field, edit] : TextMembers)
+        exchange(m_ui.get()->*edit, this->*member, saveAndValidate);
+    exchange(m_ui->labelCurrent, m_strCurrent, saveAndValidate);
+    exchange(m_ui->labelLength, m_strLength, saveAndValidate);
 }
 
 void CEventDlg::OnInitDialog()
 {
     UpdateData(false);
     setWindowTitle(m_strCaption);
-
-    m_spinIntervalSec->setRange(0, 59);
-    m_spinIntervalMin->setRange(0, 59);
-    m_spinIntervalHour->setRange(0, 23);
-    m_spinRepSec->setRange(0, 59);
-    m_spinRepMin->setRange(0, 59);
-    m_spinRepHour->setRange(0, 23);
-    m_spinRepCount->setRange(1, 9999);
-
-    (m_bCountMode ? m_radioCount : m_radioLength)->setChecked(true);
+    for (auto *spin : {m_ui->spinIntervalHour, m_ui->spinRepHour})
+        spin->setRange(0, 23);
+    for (auto *spin : {m_ui->spinIntervalMin, m_ui->spinIntervalSec, m_ui->spinRepMin, m_ui->spinRepSec})
+        spin->setRange(0, 59);
+    m_ui->spinRepCount->setRange(1, 9999);
+    (m_bCountMode ? m_ui->radioCount : m_ui->radioLength)->setChecked(true);
     InitSpeech();
     m_ui->editEventName->setFocus();
     // Opening the wave may take a moment, or ask a question: the dialog is
@@ -169,29 +143,9 @@ void CEventDlg::OnInitDialog()
     QMetaObject::invokeMethod(this, &CEventDlg::OnOpenDevice, Qt::QueuedConnection);
 }
 
-void CEventDlg::OnRadioCount()
-{
-    m_bCountMode = 1;
-}
-
-void CEventDlg::OnRadioLength()
-{
-    m_bCountMode = 0;
-}
-
-void CEventDlg::OnChangeRepLength()
-{
-    CountFromLength();
-}
-
-void CEventDlg::OnChangeRepCount()
-{
-    LengthFromCount();
-}
-
 void CEventDlg::CountFromLength()
 {
-    if (!m_bDeviceOpen)
+    if (!m_transport.wasOpened())
         return;
     UpdateData(true);
     m_strRepCount = QString::number(RepetitionCountForLength(
@@ -202,7 +156,7 @@ void CEventDlg::CountFromLength()
 
 void CEventDlg::LengthFromCount()
 {
-    if (!m_bDeviceOpen)
+    if (!m_transport.wasOpened())
         return;
     UpdateData(true);
     const RepetitionLength length = RepetitionLengthForCount(LeadingNumber(m_strRepCount), m_dwWaveLength);
@@ -215,17 +169,8 @@ void CEventDlg::LengthFromCount()
 void CEventDlg::OnOpenNew()
 {
     UpdateData(true);
-    // Not the desktop's own dialog: that one may refuse a file that does
-    // not exist yet, and a new name is how a new recording is made.
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("wav"));
-    dialog.selectFile(QStringLiteral("*.wav"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SwitchToWaveFile(dialog.selectedFiles().constFirst());
+    if (const QString path = WaveFileDialog::Ask(this); !path.isEmpty())
+        SwitchToWaveFile(path);
 }
 
 void CEventDlg::SwitchToWaveFile(const QString &path)
@@ -242,25 +187,24 @@ void CEventDlg::OnOK()
     UpdateData(true);
     // Exact comparison: a name of blanks is a name.
     if (m_strEventName.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("You have to specify an Event Name"),
-                       QStringLiteral("Warning"));
+        ShowMessageBox(this, QStringLiteral("You have to specify an Event Name"), QStringLiteral("Warning"));
         return;
     }
-    CloseDevice();
+    m_transport.close();
     UpdateData(true);
     done(IdOk);
 }
 
 void CEventDlg::OnCancel()
 {
-    CloseDevice();
+    m_transport.close();
     done(IdCancel);
 }
 
 void CEventDlg::OnClose()
 {
     // Closing the window keeps a running take; Cancel would drop it.
-    if (m_bDeviceOpen)
+    if (m_transport.wasOpened())
         OnStop();
     OnCancel();
 }
@@ -268,16 +212,6 @@ void CEventDlg::OnClose()
 void CEventDlg::OnHelp()
 {
     Help::ShowContents(this);
-}
-
-void CEventDlg::accept()
-{
-    OnOK();
-}
-
-void CEventDlg::reject()
-{
-    OnCancel();
 }
 
 void CEventDlg::showEvent(QShowEvent *event)
@@ -294,78 +228,28 @@ void CEventDlg::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void CEventDlg::customEvent(QEvent *event)
-{
-    if (event->type() == WaveNotifyEvent::eventType()) {
-        const auto *notify = static_cast<WaveNotifyEvent *>(event);
-        OnMciNotify(notify->code(), notify->deviceId());
-        return;
-    }
-    QDialog::customEvent(event);
-}
-
-// The wave device: preview, recording and creation of the event's file.
-
 void CEventDlg::OnOpenDevice()
 {
     // Once only, and not for a dialog that ended before it got here.
-    if (m_bDeviceOpen || !isVisible())
+    if (m_transport.wasOpened() || !isVisible())
         return;
-    OpenOrCreate();
-    m_bDeviceOpen = 1;
-    UpdatePosition();
-    RecomputeByMode();
-    m_timerPosition.start();
-}
-
-void CEventDlg::OpenOrCreate()
-{
-    WaveDevice::DeviceId id = 0;
-    const unsigned error = m_waveDevice.open(m_strWaveFile, &id);
-    // Only a missing file is made: a file that is there but cannot be read
-    // is still the user's, and an empty take must not replace it.
-    if (error == WaveDevice::ErrorFileNotFound) {
-        CreateWaveFile(m_strWaveFile);
-        id = 0;
-        ShowMciError(m_waveDevice.open(m_strWaveFile, &id));
-    } else {
-        ShowMciError(error);
-    }
-    m_wDeviceID = id;
-}
-
-void CEventDlg::CreateWaveFile(const QString &fileName)
-{
-    // An empty new wave saved as it is: the file is the same as an empty
-    // take, without opening the microphone (which may not be there) to
-    // record nothing.
-    WaveDevice::DeviceId id = 0;
-    ShowMciError(m_waveDevice.open(QString(), &id));
-    m_wDeviceID = id;
-    ShowMciError(m_waveDevice.save(m_wDeviceID, fileName));
-    ShowMciError(m_waveDevice.close(m_wDeviceID));
+    m_transport.open(m_strWaveFile);
+    ShowNewWave();
 }
 
 void CEventDlg::OnChangeWaveFile()
 {
-    if (!m_bDeviceOpen)
+    if (!m_transport.wasOpened())
         return;
     UpdateData(true);
-    // A take not yet stopped is dropped with the old file.
-    ShowMciError(m_waveDevice.stop(m_wDeviceID));
-    m_btnStop->setEnabled(false);
-    m_btnPlay->setEnabled(true);
-    m_btnRecord->setEnabled(true);
-    ShowMciError(m_waveDevice.close(m_wDeviceID));
-    OpenOrCreate();
-    ShowMciError(m_waveDevice.setTimeFormat(m_wDeviceID, WaveDevice::TimeFormatMilliseconds));
+    m_transport.switchTo(m_strWaveFile);
     Profile::WriteString(QStringLiteral("Last"), QStringLiteral("FileName"), m_strWaveFile);
-    UpdatePosition();
-    RecomputeByMode();
+    ShowNewWave();
 }
 
-void CEventDlg::RecomputeByMode()
+void CEventDlg::ShowNewWave()
 {
+    UpdatePosition();
     if (m_bCountMode)
         LengthFromCount();
     else
@@ -375,71 +259,26 @@ void CEventDlg::RecomputeByMode()
 void CEventDlg::UpdatePosition()
 {
     UpdateData(true);
-    // Without an open wave both read 0.
-    quint32 position = 0;
-    quint32 length = 0;
-    m_waveDevice.status(m_wDeviceID, WaveDevice::StatusPosition, &position);
-    m_waveDevice.status(m_wDeviceID, WaveDevice::StatusLength, &length);
-    m_strCurrent = FormatMillisecondsText(position);
-    m_dwWaveLength = length;
-    m_strLength = FormatMillisecondsText(length);
+    m_strCurrent = FormatMillisecondsText(m_transport.position());
+    m_dwWaveLength = m_transport.length();
+    m_strLength = FormatMillisecondsText(m_dwWaveLength);
     UpdateData(false);
-}
-
-void CEventDlg::OnPlay()
-{
-    UpdateData(true);
-    m_btnPlay->setEnabled(false);
-    m_btnRecord->setEnabled(false);
-    m_btnStop->setEnabled(true);
-    ShowMciError(m_waveDevice.play(m_wDeviceID, 0, this));
-}
-
-void CEventDlg::OnRecord()
-{
-    UpdateData(true);
-    m_btnStop->setEnabled(false);
-    m_btnPlay->setEnabled(false);
-    m_btnRecord->setEnabled(false);
-    // A take replaces the whole wave, but only once the input is really
-    // recording: a record that cannot start leaves the wave (and so the
-    // file the next Stop saves) as it was, and the buttons as after Stop.
-    const unsigned error = m_waveDevice.record(m_wDeviceID, this, true);
-    if (error != WaveDevice::NoError) {
-        m_btnPlay->setEnabled(true);
-        m_btnRecord->setEnabled(true);
-        ShowMciError(error);
-        return;
-    }
-    m_btnStop->setEnabled(true);
 }
 
 void CEventDlg::OnStop()
 {
     UpdateData(true);
-    m_btnStop->setEnabled(false);
-    m_btnPlay->setEnabled(true);
-    m_btnRecord->setEnabled(true);
-    ShowMciError(m_waveDevice.stop(m_wDeviceID));
-    ShowMciError(m_waveDevice.save(m_wDeviceID, m_strWaveFile));
-    UpdatePosition();
-    RecomputeByMode();
+    m_transport.stop();
+    ShowNewWave();
 }
 
-void CEventDlg::OnMciNotify(unsigned code, WaveDevice::DeviceId deviceId)
+void CEventDlg::OnMciNotify(unsigned code, WaveDevice::DeviceId)
 {
-    Q_UNUSED(deviceId);
     // A play that ran to its end stops as if Stop was pressed; stopped or
     // replaced commands need nothing more. The answer to a play may still
     // be on its way when the dialog ends: then the device is closed already.
     if (code == WaveDevice::NotifySuccessful && isVisible())
         OnStop();
-}
-
-void CEventDlg::OnTimer(int id)
-{
-    if (id == PositionTimerId)
-        UpdatePosition();
 }
 
 int CEventDlg::ShowMciError(unsigned code)
@@ -449,16 +288,6 @@ int CEventDlg::ShowMciError(unsigned code)
     ShowMessageBox(this, WaveDevice::ErrorText(code), QStringLiteral("Warning"));
     return 1;
 }
-
-void CEventDlg::CloseDevice()
-{
-    // A dialog that ends before its first open has nothing to close.
-    if (m_bDeviceOpen)
-        ShowMciError(m_waveDevice.close(m_wDeviceID));
-    m_timerPosition.stop();
-}
-
-// Speech: typed text becomes the event's wave.
 
 void CEventDlg::InitSpeech()
 {
@@ -499,34 +328,12 @@ void CEventDlg::OnSpeak()
         ShowMessageBox(this, QStringLiteral("Type the text to speak first."), QStringLiteral("Warning"));
         return;
     }
-    const SpeechFile::Speech speech{text, m_ui->comboVoice->currentData().toString()};
-    const int rate = m_ui->spinRate->value();
-    const QString path = SpeechFile::NewPath(SpeechFile::Directory(), m_strEventName, m_strSpokenFile);
-
-    // Off this thread, so the dialog stays responsive; one at a time.
-    m_ui->buttonSpeak->setEnabled(false);
-    m_speechWorker = std::jthread([this, path, speech, rate](std::stop_token stop) {
-        QString error;
-        const bool made = SpeechFile::Make(path, speech, rate, stop, &error);
-        if (stop.stop_requested())
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, path, made, error] { OnSpeechMade(path, made, error); }, Qt::QueuedConnection);
-    });
+    m_speech.start(SpeechFile::Directory(), m_strEventName,
+                   {text, m_ui->comboVoice->currentData().toString()}, m_ui->spinRate->value());
 }
 
-void CEventDlg::OnSpeechMade(const QString &path, bool made, const QString &error)
+void CEventDlg::OnSpeechMade(const QString &path)
 {
-    m_speechWorker = {};
-    m_ui->buttonSpeak->setEnabled(true);
-    // The dialog may have ended while the answer was on its way.
-    if (!isVisible())
-        return;
-    if (!made) {
-        ShowMessageBox(this, error, QStringLiteral("Warning"));
-        return;
-    }
-    m_strSpokenFile = path;
     Profile::WriteString(QStringLiteral("Speech"), QStringLiteral("Voice"),
                          m_ui->comboVoice->currentData().toString());
     Profile::WriteString(QStringLiteral("Speech"), QStringLiteral("Rate"),
@@ -535,17 +342,8 @@ void CEventDlg::OnSpeechMade(const QString &path, bool made, const QString &erro
     OnPlay();
 }
 
-void CEventDlg::CancelSpeech()
-{
-    if (m_speechWorker.joinable()) {
-        m_speechWorker.request_stop();
-        m_speechWorker.join();
-    }
-    m_ui->buttonSpeak->setEnabled(true);
-}
-
 void CEventDlg::done(int result)
 {
-    CancelSpeech();
+    m_speech.cancel();
     QDialog::done(result);
 }

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "editor/eventfields.h"
-#include "sound/wavedevice.h"
+#include "editor/speechmaker.h"
+#include "editor/wavetransport.h"
 
 #include <QDialog>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
-#include <thread>
-
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class UpDownControl;
 
 namespace Ui {
 class CEventDlg;
@@ -24,6 +18,8 @@ class CEventDlg;
 // members back only when it ended with IdOk. The count and the length of the
 // repetitions are tied through the length of the wave: the one the user
 // changes last is recomputed into the other while the wave device is open.
+// The handlers read the controls and leave the wave to a WaveTransport and
+// the speech to a SpeechMaker.
 class CEventDlg : public QDialog
 {
     Q_OBJECT
@@ -52,12 +48,14 @@ public:
 
     // true: controls into members; false: members into controls. Writing
     // never counts as a user change, so no change handler runs for it.
-    void UpdateData(bool saveAndValidate = true);
+    void UpdateData(bool saveAndValidate = true) { DoDataExchange(saveAndValidate); }
 
-    void OnRadioCount();
-    void OnRadioLength();
-    void OnChangeRepLength();
-    void OnChangeRepCount();
+    // The radios set the mode only; whichever repetition value the user
+    // changes last is kept and the other one follows.
+    void OnRadioCount() { m_bCountMode = 1; }
+    void OnRadioLength() { m_bCountMode = 0; }
+    void OnChangeRepLength() { CountFromLength(); }
+    void OnChangeRepCount() { LengthFromCount(); }
     void CountFromLength();
     void LengthFromCount();
     void OnOpenNew();
@@ -67,14 +65,26 @@ public:
 
     // The wave device: the event's file is open on it while the dialog runs.
     void OnOpenDevice();
-    void CreateWaveFile(const QString &fileName);
+    void CreateWaveFile(const QString &fileName) { m_transport.createWaveFile(fileName); }
     void OnChangeWaveFile();
     void UpdatePosition();
-    void OnPlay();
-    void OnRecord();
+    void OnPlay()
+    {
+        UpdateData(true);
+        m_transport.play();
+    }
+    void OnRecord()
+    {
+        UpdateData(true);
+        m_transport.record();
+    }
     void OnStop();
     void OnMciNotify(unsigned code, WaveDevice::DeviceId deviceId);
-    void OnTimer(int id);
+    void OnTimer(int id)
+    {
+        if (id == PositionTimerId)
+            UpdatePosition();
+    }
     int ShowMciError(unsigned code);
 
     // Speech: the typed text is spoken into a new wave file, which becomes
@@ -85,36 +95,28 @@ public:
     static constexpr int PositionTimerId = 666;
 
 public slots:
-    void accept() override;
-    void reject() override;
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
     // Every road out of the dialog: a synthesis still running is stopped.
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void customEvent(QEvent *event) override;
 
-    // The wave device's side: its position and length texts, whether it has
-    // been opened, and the wave's length in milliseconds that ties the count
-    // to the length.
+    // The wave's side: its position and length texts, and its length in
+    // milliseconds that ties the count to the length.
     QString m_strCurrent;
     QString m_strLength;
-    int m_bDeviceOpen = 0;
     quint32 m_dwWaveLength = 0;
-    WaveDevice::DeviceId m_wDeviceID = 0;
-    WaveDevice m_waveDevice;
 
 private:
     void OnInitDialog();
     void DoDataExchange(bool saveAndValidate);
     void OnClose();
-    // Closes the wave device and stops the position timer; a take that was
-    // not stopped is dropped.
-    void CloseDevice();
-    // Opens m_strWaveFile, creating it first when there is no such file.
-    void OpenOrCreate();
-    void RecomputeByMode();
+    // After a wave was opened or stopped: shows its length, and the
+    // repetition value that was not entered follows it.
+    void ShowNewWave();
     // What "Open / New" does with a chosen file: the editor switches to it.
     void SwitchToWaveFile(const QString &path);
 
@@ -122,28 +124,11 @@ private:
     // voice the event's file was spoken from.
     void InitSpeech();
     void ShowSpeechOf(const QString &path);
-    void OnSpeechMade(const QString &path, bool made, const QString &error);
-    void CancelSpeech();
+    void OnSpeechMade(const QString &path);
 
     std::unique_ptr<Ui::CEventDlg> m_ui;
-
-    QPushButton *m_btnStop = nullptr;
-    QPushButton *m_btnRecord = nullptr;
-    QPushButton *m_btnPlay = nullptr;
-    QRadioButton *m_radioCount = nullptr;
-    QRadioButton *m_radioLength = nullptr;
-    UpDownControl *m_spinIntervalHour = nullptr;
-    UpDownControl *m_spinIntervalMin = nullptr;
-    UpDownControl *m_spinIntervalSec = nullptr;
-    UpDownControl *m_spinRepHour = nullptr;
-    UpDownControl *m_spinRepMin = nullptr;
-    UpDownControl *m_spinRepSec = nullptr;
-    UpDownControl *m_spinRepCount = nullptr;
-    QTimer m_timerPosition;
-
-    // The file this run of the editor made from text: the next Speak may
-    // replace it, and no other.
-    QString m_strSpokenFile;
-    // Last, so that it is stopped and joined before anything it reports to.
-    std::jthread m_speechWorker;
+    WaveTransport m_transport;
+    // Last, so that a synthesis still running is stopped before anything it
+    // reports to goes.
+    SpeechMaker m_speech;
 };

@@ -1,21 +1,15 @@
 #include "editor/eventdlg.h"
 #include "platform/commandids.h"
 #include "schedule/timetext.h"
-#include "sound/wavefile.h"
-#include "diskaudiocapture.h"
-#include "diskaudioinput.h"
 #include "editorcontrols.h"
+#include "editorsound.h"
 #include "modalanswer.h"
 #include "testmain.h"
-#include "testwaves.h"
 
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
 
@@ -46,22 +40,9 @@ const QList<bool> Busy{false, false, true};
 
 // The editor's preview and recording as heard: SDL's disk driver records a
 // file of known samples and keeps every sample played.
-class TestEventDlgSound : public QObject
+class TestEventDlgSound : public QObject, protected EditorSound
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<DiskAudioCapture> m_output;
-    std::vector<float> m_input;
-    WaveData m_old; // what a file held before a take
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    QString writeOld(const QString &name)
-    {
-        const QString file = path(name);
-        return WaveFile::Write(file, m_old) ? file : QString();
-    }
 
     void openEditor(CEventDlg &dlg, const QString &wave, int countMode = 0)
     {
@@ -86,14 +67,7 @@ class TestEventDlgSound : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_output = std::make_unique<DiskAudioCapture>();
-        QVERIFY(m_output->isValid());
-        m_input = AudibleWave(22050, 1, 22050 * 3 / 10).samples;
-        QVERIFY(SetDiskAudioInput(path("input.raw"), m_input));
-        m_old = AudibleWave(22050, 1, 22050 * 6);
-        for (float &s : m_old.samples)
-            s /= 2;
+        QVERIFY(setUpSound());
     }
 
     void init()
