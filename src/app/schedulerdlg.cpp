@@ -242,7 +242,7 @@ void CSchedulerDlg::CreateMenuBar()
 
     QMenu *event = m_pMenu->addMenu(QStringLiteral("Event"));
     addCommand(event, QStringLiteral("Add"), CommandId::EventAdd);
-    addCommand(event, QStringLiteral("Mofify"), CommandId::EventModify);
+    addCommand(event, QStringLiteral("Modify"), CommandId::EventModify);
     addCommand(event, QStringLiteral("Delete"), CommandId::EventDelete);
     event->addSeparator();
     addCommand(event, QStringLiteral("Disable"), CommandId::EventDisable);
