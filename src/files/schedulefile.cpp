@@ -53,7 +53,13 @@ LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories)
         EventRow row;
         for (qsizetype i = 0; i < SkedRecord::FieldCount; ++i) {
             const SkedRecord::Field &field = SkedRecord::Layout[i];
-            const QByteArray bytes = reader.read(SkedRecord::TerminatorOf(i));
+            const QByteArray bytes =
+                reader.read(SkedRecord::TerminatorOf(i), SkedRecord::LineEndCutsRecord(i));
+            // A record cut short before the next one would take that one's
+            // fields as its own. Cut short at the very end of the file, it
+            // is the last record and its missing fields read empty.
+            if (reader.lineEndMet() && !reader.eofMet())
+                return finish(false);
             switch (field.content) {
             case Content::Magic:
                 // The end of the data before a whole magic is the end of

@@ -22,8 +22,9 @@ struct LoadResult
 {
     // The records read, already in the table's top-to-bottom order.
     QList<EventRow> rows;
-    // False when a record without the magic stopped the reading, or the file
-    // could not be read at all; `rows` then holds the records before it.
+    // False when a record without the magic or cut short by a line end
+    // stopped the reading, or the file could not be read at all; `rows` then
+    // holds the records before it.
     bool complete = false;
 };
 

@@ -548,25 +548,32 @@ private slots:
     // A copy already there is never replaced by another file.
     void partlyReadFileIsKeptBeforeTheFirstSave_data()
     {
+        QTest::addColumn<QString>("fixtureName");
         QTest::addColumn<bool>("byClosing");
         QTest::addColumn<QByteArray>("copyThere");
         QTest::addColumn<QString>("copy");
-        QTest::newRow("Save") << false << QByteArray() << "bad.sked.bak";
-        QTest::newRow("Yes on closing") << true << QByteArray() << "bad.sked.bak";
+        const QString bad = QStringLiteral("bad-third-record.sked");
+        QTest::newRow("Save") << bad << false << QByteArray() << "bad.sked.bak";
+        QTest::newRow("Yes on closing") << bad << true << QByteArray() << "bad.sked.bak";
         QTest::newRow("a copy of something else there")
-            << false << QByteArray("someone's own\n") << "bad.sked.2.bak";
-        QTest::newRow("the same copy there") << false << contents(fixture("bad-third-record.sked"))
+            << bad << false << QByteArray("someone's own\n") << "bad.sked.2.bak";
+        QTest::newRow("the same copy there") << bad << false << contents(fixture(bad))
                                              << "bad.sked.bak";
+        // Its line break ends the record before the next one could be
+        // taken for the rest of it.
+        QTest::newRow("a record cut short, Save")
+            << "short-record.sked" << false << QByteArray() << "bad.sked.bak";
     }
 
     void partlyReadFileIsKeptBeforeTheFirstSave()
     {
+        QFETCH(QString, fixtureName);
         QFETCH(bool, byClosing);
         QFETCH(QByteArray, copyThere);
         QFETCH(QString, copy);
         const QString path = workFile("bad.sked");
-        const QByteArray original = contents(fixture("bad-third-record.sked"));
-        QVERIFY(QFile::copy(fixture("bad-third-record.sked"), path));
+        const QByteArray original = contents(fixture(fixtureName));
+        QVERIFY(QFile::copy(fixture(fixtureName), path));
         if (!copyThere.isEmpty()) {
             QFile file(workFile("bad.sked.bak"));
             QVERIFY(file.open(QIODevice::WriteOnly));

@@ -121,6 +121,14 @@ private slots:
             << "bad-third-record.sked" << false << ThreeRows.mid(1);
         QTest::newRow("blank line between records") << "blank-line.sked" << false
                                                     << ThreeRows.mid(2);
+        // A line break where a TAB is due ends the record as a bad one,
+        // before it takes the next record's fields; at the very end of the
+        // file it ends the last record, whose missing fields read empty.
+        QTest::newRow("record cut short before the next")
+            << "short-record.sked" << false << ThreeRows.mid(1);
+        QTest::newRow("last record cut short by its line end")
+            << "short-last-record.sked" << true
+            << QStringList{"R1|0|/snd/one.wav|00:12:30|||"} + ThreeRows.mid(1);
         // The 300-byte name spills into the fields after it.
         QTest::newRow("300-byte field")
             << "field-300-bytes.sked" << true
