@@ -605,7 +605,9 @@ void CSchedulerDlg::LoadSchedule(const QString &path)
         // The events read before the bad record stay; the title and the
         // modified flag still describe what was there before. The file is
         // kept as it is before a save replaces it.
-        ShowMessageBox(this, QStringLiteral("This File is Invalid"), QStringLiteral("Warning"));
+        ShowMessageBox(this,
+                       result.problem.isEmpty() ? QStringLiteral("This File is Invalid") : result.problem,
+                       QStringLiteral("Warning"));
         return;
     }
     setWindowTitle(SchedulePaths::WindowTitle(path));

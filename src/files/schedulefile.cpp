@@ -19,6 +19,26 @@ namespace {
 // of about this size: few calls, little memory.
 constexpr qsizetype WriteChunk = 64 * 1024;
 
+// The user's text for the field `what` (see fieldOfEvent) that is `bytes`
+// long.
+QString fieldTooLongText(const QString &what, qsizetype bytes)
+{
+    return QStringLiteral("%1 is %2 bytes long; a schedule file holds at most %3 bytes in a field.")
+        .arg(what)
+        .arg(bytes)
+        .arg(SkedRecord::MaxFieldBytes);
+}
+
+// "The field ... of the event ...", the event's name shown in part when it
+// is too long for a message.
+QString fieldOfEvent(int column, QString name)
+{
+    if (name.size() > 40)
+        name = name.left(SkedRecord::FittingLength(name, 40)) + QStringLiteral("...");
+    return QStringLiteral("The field \"%1\" of the event \"%2\"")
+        .arg(EventTable::ColumnHeading(column), name);
+}
+
 } // namespace
 
 QString ResolveWavePath(const QString &field, const QStringList &directories)
@@ -30,7 +50,12 @@ QString ResolveWavePath(const QString &field, const QStringList &directories)
         if (QFileInfo(directories[i] + field).isFile())
             return directories[i] + field;
     }
-    return directories.constLast() + field;
+    const QString completed = directories.constLast() + field;
+    // A name that leads to no file gains nothing by a folder that makes it
+    // too long to be saved again.
+    if (SkedRecord::Utf8Length(completed) > SkedRecord::MaxFieldBytes && !QFileInfo(completed).isFile())
+        return field;
+    return completed;
 }
 
 LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories)
@@ -41,11 +66,12 @@ LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories)
     // Many events share a wave file; look each name up on disk only once.
     QHash<QByteArray, QString> wavePaths;
 
-    auto finish = [&](bool complete) {
+    auto finish = [&](bool complete, const QString &problem = {}) {
         // Each record went to the top, so the file's first record is the
         // table's last row.
         std::reverse(result.rows.begin(), result.rows.end());
         result.complete = complete;
+        result.problem = problem;
         return result;
     };
 
@@ -77,6 +103,13 @@ LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories)
                 if (known == wavePaths.constEnd())
                     known = wavePaths.insert(
                         bytes, ResolveWavePath(SkedFieldReader::Decode(bytes), waveDirectories));
+                // Found only at a path too long for the field: a schedule
+                // that holds it could never be saved back.
+                const qsizetype length = SkedRecord::Utf8Length(*known);
+                if (length > SkedRecord::MaxFieldBytes && *known != SkedFieldReader::Decode(bytes)) {
+                    const QString what = fieldOfEvent(field.column, row.cells[EventTable::EventName]);
+                    return finish(false, fieldTooLongText(what, length));
+                }
                 row.cells[field.column] = *known;
                 break;
             }
@@ -123,17 +156,9 @@ QString UnstorableField(const EventTable &table)
             });
             if (!tooLong && !separator)
                 continue;
-            // A name too long for its field is shown in part.
-            QString name = row.cells[EventTable::EventName];
-            if (name.size() > 40)
-                name = name.left(SkedRecord::FittingLength(name, 40)) + QStringLiteral("...");
-            const QString what = QStringLiteral("The field \"%1\" of the event \"%2\"")
-                                     .arg(EventTable::ColumnHeading(field.column), name);
+            const QString what = fieldOfEvent(field.column, row.cells[EventTable::EventName]);
             if (tooLong)
-                return QStringLiteral("%1 is %2 bytes long; a schedule file holds at most %3 bytes in a field.")
-                    .arg(what)
-                    .arg(bytes)
-                    .arg(SkedRecord::MaxFieldBytes);
+                return fieldTooLongText(what, bytes);
             return QStringLiteral("%1 holds a TAB or a line break, which a schedule file cannot store.")
                 .arg(what);
         }

@@ -26,6 +26,10 @@ struct LoadResult
     // stopped the reading, or the file could not be read at all; `rows` then
     // holds the records before it.
     bool complete = false;
+    // What the user is told instead of "This File is Invalid" when that
+    // does not say why the reading stopped: a wave path too long for its
+    // field. Empty otherwise.
+    QString problem;
 };
 
 struct SaveResult
@@ -38,9 +42,12 @@ struct SaveResult
 // is absolute, or its second character is a backslash (a network path from
 // the old platform). Otherwise it names a file relative to the first of
 // `directories` (each with its trailing '/') that has it, or to the last
-// when none has.
+// when none has; when none has and that path would be longer than a field
+// holds, the name stays as written, so that the schedule can be saved back.
 QString ResolveWavePath(const QString &field, const QStringList &directories);
 
+// Reads the records of a schedule. A wave file found only at a path longer
+// than a field holds stops the reading there (see LoadResult::problem).
 LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories);
 
 // Reads the file at `path`, creating it empty when it does not exist.

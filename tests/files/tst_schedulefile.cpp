@@ -201,6 +201,11 @@ private slots:
         QTest::newRow("drive letter") << "C:\\a.wav" << "/prog/C:\\a.wav";
         QTest::newRow("one character") << "a" << "/prog/a";
         QTest::newRow("empty") << "" << "/prog/";
+        // A name that leads nowhere is not made too long to be saved again.
+        QTest::newRow("relative, just fits once completed")
+            << QString(244, u'b') + ".wav" << "/prog/" + QString(244, u'b') + ".wav";
+        QTest::newRow("relative, too long once completed")
+            << QString(245, u'b') + ".wav" << QString(245, u'b') + ".wav";
     }
 
     void resolvesWavePaths()
@@ -215,6 +220,59 @@ private slots:
         }
         QCOMPARE(ScheduleFile::ResolveWavePath(field, {firstDir, QStringLiteral("/prog/")}),
                  QString(path).replace(QStringLiteral("<first>"), firstDir));
+    }
+
+    // A short relative wave name in a folder whose path is long: where no
+    // file is, the name stays as read and the schedule is saved back byte
+    // for byte; where the file is, the load stops there and says why.
+    void longCompletedWavePaths_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("no file there") << false;
+        QTest::newRow("the file there") << true;
+    }
+
+    void longCompletedWavePaths()
+    {
+        QFETCH(bool, fileThere);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        while (folder.size() < 100)
+            folder += "/" + QString(20, u'f');
+        QVERIFY(QDir().mkpath(folder));
+        const QString wave = QString(180, u'w') + ".wav";
+        if (fileThere) {
+            QFile file(folder + '/' + wave);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QByteArray saved = contents(QStringLiteral(PARLOWEN_TEST_DATA_DIR "/crlf.sked"))
+                                 + "KQ10000\tFar\t0\t" + wave.toUtf8()
+                                 + "\t00:00:10\t00:01:00\t1*\t00:00:01\r\n";
+        const QString path = dir.filePath("far.sked");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(saved);
+        }
+        const ScheduleFile::LoadResult loaded = ScheduleFile::Load(path, {folder + '/'});
+        const qsizetype completed = (folder + '/' + wave).toUtf8().size();
+        QVERIFY(completed > 254);
+        if (fileThere) {
+            QVERIFY(!loaded.complete);
+            QCOMPARE(describe(loaded.rows), ThreeRows);
+            QCOMPARE(loaded.problem, QStringLiteral("The field \"Wave file\" of the event \"Far\" is %1 "
+                                                    "bytes long; a schedule file holds at most 254 "
+                                                    "bytes in a field.")
+                                         .arg(completed));
+            return;
+        }
+        QVERIFY(loaded.complete);
+        QCOMPARE(loaded.rows.first().cells[EventTable::WaveFile], wave);
+        EventTable table;
+        table.insertAtTop(loaded.rows);
+        const ScheduleFile::SaveResult result = ScheduleFile::Save(table, path);
+        QVERIFY2(result.saved, qPrintable(result.error));
+        QCOMPARE(contents(path), saved);
     }
 
     void writesTheLayoutByteForByte()
