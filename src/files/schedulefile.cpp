@@ -10,6 +10,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ScheduleFile {
 
@@ -37,6 +41,44 @@ QString fieldOfEvent(int column, QString name)
         name = name.left(SkedRecord::FittingLength(name, 40)) + QStringLiteral("...");
     return QStringLiteral("The field \"%1\" of the event \"%2\"")
         .arg(EventTable::ColumnHeading(column), name);
+}
+
+// Closes the descriptor it holds when it goes.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads a regular file up to one byte past the largest schedule. False on
+// a read error.
+bool readBounded(int fd, qint64 expectedSize, QByteArray *data)
+{
+    // The size is known: one read takes it all, and the byte beyond shows
+    // whether it grew meanwhile.
+    data->resize(qsizetype(std::min(expectedSize, MaxFileBytes)) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, data->data() + got, std::size_t(data->size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += n;
+        if (got == data->size()) {
+            if (got > MaxFileBytes)
+                break;
+            data->resize(std::min<qsizetype>(data->size() * 2, MaxFileBytes + 1));
+        }
+    }
+    data->truncate(got);
+    return true;
 }
 
 } // namespace
@@ -125,16 +167,37 @@ LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories)
 
 LoadResult Load(const QString &path, const QStringList &waveDirectories)
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly))
-        file.close();
     // A file that cannot be read at all reads as one whose first field is
-    // wrong: the caller reports it as invalid.
-    if (!file.open(QIODevice::ReadOnly))
+    // wrong: the caller reports it as invalid. So does anything but a
+    // regular file, known as such before it is opened: opening a pipe
+    // waits for a writer, and a device may never end.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info = {};
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return {};
+        // A new name is a new, empty schedule.
+        flags |= O_CREAT;
+    } else if (!S_ISREG(info.st_mode)) {
         return {};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    }
+    // Without waiting all the same, and looked at again once open: the
+    // name may have changed hands in between.
+    const Descriptor file{::open(name.constData(), flags, 0666)};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return {};
+    QByteArray data;
+    if (info.st_size <= MaxFileBytes && !readBounded(file.fd, info.st_size, &data))
+        return {};
+    if (info.st_size > MaxFileBytes || data.size() > MaxFileBytes) {
+        LoadResult refused;
+        refused.problem = QStringLiteral("%1 is larger than %2 MiB, far more than any schedule "
+                                         "takes: it was not read.")
+                              .arg(path)
+                              .arg(MaxFileBytes / (1024 * 1024));
+        return refused;
+    }
     return Parse(data, waveDirectories);
 }
 
@@ -209,6 +272,10 @@ SaveResult Save(const EventTable &table, const QString &path, const WriteThrough
 {
     if (const QString problem = UnstorableField(table); !problem.isEmpty())
         return {false, problem};
+    // The new file would take the place of a pipe or a device (as root, of
+    // one in /dev).
+    if (const QFileInfo there(path); there.exists() && !there.isFile())
+        return {false, QStringLiteral("Not a regular file")};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};

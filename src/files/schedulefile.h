@@ -27,10 +27,14 @@ struct LoadResult
     // holds the records before it.
     bool complete = false;
     // What the user is told instead of "This File is Invalid" when that
-    // does not say why the reading stopped: a wave path too long for its
-    // field. Empty otherwise.
+    // does not say why the reading stopped: a file too large to be a
+    // schedule, a wave path too long for its field. Empty otherwise.
     QString problem;
 };
+
+// No schedule comes near this size; a larger file is refused rather than
+// read whole.
+inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
 struct SaveResult
 {
@@ -50,7 +54,10 @@ QString ResolveWavePath(const QString &field, const QStringList &directories);
 // than a field holds stops the reading there (see LoadResult::problem).
 LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories);
 
-// Reads the file at `path`, creating it empty when it does not exist.
+// Reads the file at `path`, creating it empty when it does not exist. Only a
+// regular file is a schedule: a folder, a pipe, a socket or a device reads
+// as a file that cannot be read, and opening one never waits. A file larger
+// than MaxFileBytes is refused.
 LoadResult Load(const QString &path, const QStringList &waveDirectories);
 
 // Why a table cannot be written as it stands: the user's text for it, which
@@ -74,7 +81,8 @@ using BeforeReplace = std::function<QString()>;
 
 // Replaces the file at `path` only once the whole schedule has been written:
 // on any failure, and when a field cannot be stored (nothing is written
-// then), the old file stays as it was.
+// then), the old file stays as it was. Something at `path` that is not a
+// regular file (a folder, a pipe, a device) is never replaced.
 SaveResult Save(const EventTable &table, const QString &path, const WriteThrough &through = {},
                 const BeforeReplace &beforeReplace = {});
 

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Start
 {
     QProcess program;
 
-    Start(const QString &configHome, const QString &dataHome)
+    Start(const QString &configHome, const QString &dataHome, const QStringList &arguments = {})
     {
         QProcessEnvironment env = AgentEnvironment(QStringLiteral(USER_AGENT_LIBRARY));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
@@ -51,7 +52,7 @@ struct Start
             for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
                 ::sigaction(signalNumber, &byDefault, nullptr);
         });
-        program.start(QStringLiteral(PARLOWEN_PROGRAM), {});
+        program.start(QStringLiteral(PARLOWEN_PROGRAM), arguments);
     }
 
     ~Start()
@@ -240,6 +241,48 @@ private slots:
             QVERIFY(later.close());
             QCOMPARE(boxes, QList<QByteArray>());
         }
+    }
+
+    // A named pipe with no writer, given as the schedule to open, does not
+    // hold the program up: it says "This File is Invalid", and a
+    // termination signal still ends it in order at once.
+    void aNamedPipeDoesNotHoldTheProgramUp_data()
+    {
+        QTest::addColumn<bool>("onTheCommandLine");
+        QTest::newRow("FILE") << true;
+        QTest::newRow("LAST") << false;
+    }
+
+    void aNamedPipeDoesNotHoldTheProgramUp()
+    {
+        QFETCH(bool, onTheCommandLine);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString configHome = work.filePath(QStringLiteral("config"));
+        const QString pipe = work.filePath(QStringLiteral("pipe.sked"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (!onTheCommandLine) {
+            QSettings ini(configHome + QStringLiteral("/parlowen/KQ.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("FILE/LAST"), pipe);
+        }
+
+        Start run(configHome, work.filePath(QStringLiteral("data")),
+                  onTheCommandLine ? QStringList{pipe} : QStringList());
+        QByteArray box;
+        QVERIFY2(WaitForLine(run.program, "box ", 20000, &box), "no box: the program waits");
+        QCOMPARE(box, QByteArray("box Warning\tThis File is Invalid"));
+
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(::kill(pid_t(run.program.processId()), SIGTERM), 0);
+        QVERIFY(run.program.waitForFinished(5000));
+        const qint64 endedMs = ending.elapsed();
+        qInfo("ended %lld ms after the signal", endedMs);
+        QCOMPARE(run.program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.program.exitCode(), 0);
+        QVERIFY2(endedMs < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(endedMs)));
+        QFileInfo left(pipe);
+        QVERIFY(!left.isFile() && left.exists());
     }
 };
 

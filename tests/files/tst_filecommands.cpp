@@ -6,6 +6,7 @@
 #include "profile.h"
 #include "programdirectory.h"
 #include "schedulerdlg.h"
+#include "specialfiles.h"
 #include "userdatadirectory.h"
 #include "testmain.h"
 #include "testwaves.h"
@@ -28,6 +29,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <time.h>
 
 namespace {
@@ -192,7 +194,8 @@ private slots:
         QDir(UserDataDirectory()).removeRecursively();
         QFile::remove(Profile::FilePath());
         QVERIFY(m_work.isValid());
-        for (const QString &name : QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        for (const QString &name :
+             QDir(m_work.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             QVERIFY(QFileInfo(m_work.filePath(name)).isDir()
                         ? QDir(m_work.filePath(name)).removeRecursively()
                         : QFile::remove(m_work.filePath(name)));
@@ -726,6 +729,91 @@ private slots:
         QCOMPARE(none.answered(), 0);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(recordedLast(), NotRecorded);
+    }
+
+    // Only a regular file is read as a schedule, and opening never waits:
+    // whichever road it comes by, anything else is "This File is Invalid"
+    // at once, and a file too large to be a schedule is refused unread.
+    // The state is that of any file that could not be read.
+    void specialFilesAreInvalidOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        for (const char *kind : {"named pipe", "/dev/zero", "too large"})
+            for (const char *road : {"LAST", "command line", "File > Open", "handed over"})
+                // The file dialog itself takes no device.
+                if (QByteArray(kind) != "/dev/zero" || QByteArray(road) != "File > Open")
+                    QTest::addRow("%s, %s", kind, road) << kind << road;
+    }
+
+    void specialFilesAreInvalidOnEveryRoad()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        const QString path = MakeSpecial(kind, workFile("special.sked"));
+        QVERIFY(!path.isEmpty());
+        const QString box = kind == "too large"
+                                ? QStringLiteral("%1 is larger than 64 MiB, far more than any "
+                                                 "schedule takes: it was not read.")
+                                      .arg(path)
+                                : QStringLiteral("This File is Invalid");
+        QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
+        QVERIFY(Profile::WriteString("FILE", "LAST", road == "LAST" ? path : workFile("week.sked")));
+
+        SeenBox seen;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<CSchedulerDlg> dlg;
+        if (road == "LAST" || road == "command line") {
+            ModalChain chain({press(QMessageBox::Ok, &seen)});
+            dlg = std::make_unique<CSchedulerDlg>(nullptr, road == "command line" ? path : QString());
+            QCOMPARE(chain.answered(), 1);
+        } else {
+            dlg = std::make_unique<CSchedulerDlg>();
+            dlg->show();
+            // The schedule runs meanwhile, and goes on running.
+            QTest::mouseClick(ToolButton(*dlg, CommandId::ScheduleStart), Qt::LeftButton);
+            QList<ModalChain::Answer> answers{press(QMessageBox::Ok, &seen)};
+            if (road == "File > Open")
+                answers.prepend(choose(path));
+            ModalChain chain(answers);
+            if (road == "File > Open")
+                QTest::mouseClick(ToolButton(*dlg, CommandId::FileOpen), Qt::LeftButton);
+            else
+                QVERIFY(dlg->OpenScheduleFile(path));
+            QTRY_COMPARE(chain.answered(), answers.size());
+            QVERIFY(dlg->isCountDownRunning());
+        }
+        qInfo("answered after %lld ms", qint64(clock.elapsed()));
+        QCOMPARE(seen.caption, QStringLiteral("Warning"));
+        QCOMPARE(seen.text, box);
+        QCOMPARE(dlg->schedulePath(), path);
+        QCOMPARE(dlg->eventTable()->rowCount(), 0);
+        const bool opened = road == "File > Open" || road == "handed over";
+        QCOMPARE(dlg->windowTitle(), opened ? title(workFile("week.sked")) : TemplateTitle);
+        QCOMPARE(dlg->isModified(), 0);
+    }
+
+    // A name that is there but no regular file is never replaced by a save.
+    void saveDoesNotReplaceANamedPipe()
+    {
+        const QString path = MakeSpecial("named pipe", workFile("pipe.sked"));
+        QVERIFY(!path.isEmpty());
+        CSchedulerDlg dlg;
+        dlg.show();
+        dlg.eventTable()->insertAtTop(QStringLiteral("R1"));
+        SeenBox warning;
+        {
+            ModalChain chain({press(QMessageBox::Ok, &warning)});
+            QCOMPARE(dlg.SaveSchedule(path), 0);
+            QCOMPARE(chain.answered(), 1);
+        }
+        QCOMPARE(warning.text,
+                 QStringLiteral("The schedule could not be saved to %1:\nNot a regular file").arg(path));
+        struct stat info = {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(QDir(m_work.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.sked"});
     }
 
     void largeScheduleOpensQuickly()

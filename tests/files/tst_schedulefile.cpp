@@ -1,11 +1,17 @@
 #include "eventtable.h"
 #include "schedulefile.h"
+#include "specialfiles.h"
 #include "testmain.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +93,22 @@ private:
     qint64 *m_passedOn;
 };
 
+// Loads `path` on a thread of its own, and fails the test at once, rather
+// than hanging it, when the load does not come back within five seconds. A
+// named pipe that holds the load up is opened for writing, to let it go.
+ScheduleFile::LoadResult loadWithin5s(const QString &path)
+{
+    auto load = std::async(std::launch::async, [path] { return ScheduleFile::Load(path, {}); });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0 || load.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            qFatal("loading %s did not come back", qPrintable(path));
+        ::close(writer);
+        QTest::qFail(qPrintable("loading " + path + " waited for a writer"), __FILE__, __LINE__);
+    }
+    return load.get();
+}
+
 const QStringList ThreeRows{
     "R1|0|/snd/one.wav|00:12:30|01:00:00|50*|00:05:00",
     "R2|1|/snd/two.wav|00:59:59|01:00:00|2*|00:00:06",
@@ -166,6 +188,40 @@ private slots:
         QVERIFY(result.rows.isEmpty());
         QVERIFY(QFile::exists(path));
         QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // Only a regular file is read, and opening never waits: anything else
+    // reads as a file that cannot be read, at once. A file larger than a
+    // schedule can be is refused unread.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("named pipe without a writer") << "named pipe" << false;
+        QTest::newRow("endless device") << "/dev/zero" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("socket") << "socket" << false;
+        QTest::newRow("larger than a schedule can be") << "too large" << true;
+        // Read, and found to hold no record.
+        QTest::newRow("just as large as a schedule can be") << "largest size" << false;
+    }
+
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = MakeSpecial(kind, dir.filePath("special.sked"));
+        QVERIFY(!path.isEmpty());
+        const ScheduleFile::LoadResult result = loadWithin5s(path);
+        QVERIFY(!result.complete);
+        QVERIFY(result.rows.isEmpty());
+        QCOMPARE(result.problem, refused ? QStringLiteral("%1 is larger than 64 MiB, far more than "
+                                                          "any schedule takes: it was not read.")
+                                               .arg(path)
+                                         : QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 kind == "/dev/zero" ? QStringList() : QStringList{"special.sked"});
     }
 
     void unreadablePathIsIncomplete_data()
