@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,11 @@ namespace {
 // Records are collected into one buffer and handed to the device in pieces
 // of about this size: few calls, little memory.
 constexpr qsizetype WriteChunk = 64 * 1024;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // The user's text for the field `what` (see fieldOfEvent) that is `bytes`
 // long.
@@ -235,9 +241,16 @@ bool Write(const EventTable &table, QIODevice &device)
     QByteArray buffer;
     buffer.reserve(WriteChunk + 4096);
     auto flush = [&] {
-        const bool ok = device.write(buffer) == buffer.size();
+        // A write cut short (the disk filled up on the way) goes on with
+        // the rest, so that the write that fails gives the system's reason.
+        for (qsizetype done = 0; done < buffer.size();) {
+            const qint64 written = device.write(buffer.constData() + done, buffer.size() - done);
+            if (written <= 0)
+                return false;
+            done += written;
+        }
         buffer.clear();
-        return ok;
+        return true;
     };
 
     for (int r = table.rowCount() - 1; r >= 0; --r) {
@@ -277,13 +290,24 @@ SaveResult Save(const EventTable &table, const QString &path, const WriteThrough
     if (const QFileInfo there(path); there.exists() && !there.isFile())
         return {false, QStringLiteral("Not a regular file")};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reaches the system at once and is checked
+    // there. A buffer flushed only by commit() would lose the failure of
+    // its last write on a full disk, and the file cut short would replace
+    // the schedule.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
     const std::unique_ptr<QIODevice> wrapper = through ? through(file) : nullptr;
     QIODevice &target = wrapper ? *wrapper : file;
     if (!Write(table, target)) {
         // Leaving without commit() throws the new file away.
         const QString reason = target.errorString();
+        file.cancelWriting();
+        return {false, reason};
+    }
+    // On the disk before it replaces the old file: a file system that only
+    // finds out now that it has no room (or cannot write) keeps the old one.
+    if (::fsync(file.handle()) != 0) {
+        const QString reason = systemError(errno);
         file.cancelWriting();
         return {false, reason};
     }

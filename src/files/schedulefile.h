@@ -79,10 +79,11 @@ using WriteThrough = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
 // gives the reason not to replace it, empty to go on.
 using BeforeReplace = std::function<QString()>;
 
-// Replaces the file at `path` only once the whole schedule has been written:
-// on any failure, and when a field cannot be stored (nothing is written
-// then), the old file stays as it was. Something at `path` that is not a
-// regular file (a folder, a pipe, a device) is never replaced.
+// Replaces the file at `path` only once the whole schedule has been written
+// and is on the disk: on any failure, and when a field cannot be stored
+// (nothing is written then), the old file stays as it was. Something at
+// `path` that is not a regular file (a folder, a pipe, a device) is never
+// replaced.
 SaveResult Save(const EventTable &table, const QString &path, const WriteThrough &through = {},
                 const BeforeReplace &beforeReplace = {});
 

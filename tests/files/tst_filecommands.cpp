@@ -6,6 +6,7 @@
 #include "profile.h"
 #include "programdirectory.h"
 #include "schedulerdlg.h"
+#include "smallfilesystem.h"
 #include "specialfiles.h"
 #include "userdatadirectory.h"
 #include "testmain.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -176,6 +178,23 @@ void clickRow(CSchedulerDlg &dlg, int row)
 QString recordedLast()
 {
     return Profile::ReadString("FILE", "LAST", NotRecorded);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// `count` events, each line about 70 bytes.
+QByteArray schedule(int count)
+{
+    QByteArray data;
+    for (int i = 0; i < count; ++i)
+        data += "KQ10000\tEvent " + QByteArray::number(i)
+                + "\t0\t/snd/event.wav\t00:00:10\t01:00:00\t1*\t00:00:02\r\n";
+    return data;
 }
 
 } // namespace
@@ -729,6 +748,84 @@ private slots:
         QCOMPARE(none.answered(), 0);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(recordedLast(), NotRecorded);
+    }
+
+    // A save that did not reach the disk whole never replaces the file: on a
+    // real file system that is full, or fills up during the save, the old
+    // file stays byte for byte, the system's own reason is shown, and the
+    // changes stay unsaved. A small schedule goes to the disk in one piece
+    // at the end, a larger one in pieces the first of which fits.
+    void saveOnAFullDiskKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("room");
+        QTest::newRow("Save, no room") << "Save" << 12 << 0;
+        QTest::newRow("Save, room for a part") << "Save" << 400 << 4096;
+        QTest::newRow("Save As over it, no room") << "Save As" << 12 << 0;
+        QTest::newRow("Save As over it, room for a part") << "Save As" << 400 << 4096;
+        QTest::newRow("Save As under a new name, no room") << "Save As new" << 12 << 0;
+    }
+
+    void saveOnAFullDiskKeepsTheFile()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, events);
+        QFETCH(int, room);
+        SmallFileSystem disk(64 * 1024);
+        // Where nothing can be mounted, a limit on the size of the files
+        // this process writes fails the writes instead.
+        std::optional<FileSizeLimit> limit;
+        if (!disk.isMounted())
+            qInfo("%s; a limit on the file size stands for the full disk",
+                  qPrintable(disk.errorString()));
+        const QString folder = disk.isMounted() ? disk.path() : m_work.path();
+        const QString reason = disk.isMounted() ? QStringLiteral("No space left on device")
+                                                : QStringLiteral("File too large");
+        const QString path = folder + "/week.sked";
+        const QByteArray original = schedule(events);
+        writeFile(path, original);
+
+        CSchedulerDlg dlg;
+        dlg.show();
+        QVERIFY(dlg.OpenScheduleFile(path));
+        clickRow(dlg, 0);
+        QTest::mouseClick(ToolButton(dlg, CommandId::EventDelete), Qt::LeftButton);
+        QCOMPARE(dlg.isModified(), 1);
+
+        const QString target = command == "Save As new" ? folder + "/other.sked" : path;
+        if (disk.isMounted())
+            QVERIFY(disk.fill(room));
+        else
+            limit.emplace(room);
+        SeenBox warning;
+        QList<ModalChain::Answer> answers;
+        if (command != "Save")
+            answers << choose(target);
+        if (command == "Save As")
+            answers << press(QMessageBox::Yes); // replace it
+        answers << press(QMessageBox::Ok, &warning);
+        {
+            ModalChain chain(answers);
+            if (command == "Save")
+                QTest::mouseClick(ToolButton(dlg, CommandId::FileSave), Qt::LeftButton);
+            else
+                MenuItem(dlg, CommandId::FileSaveAs)->trigger();
+            QTRY_COMPARE(chain.answered(), answers.size());
+        }
+        limit.reset();
+
+        QCOMPARE(warning.caption, QStringLiteral("Warning"));
+        QCOMPARE(warning.text, QStringLiteral("The schedule could not be saved to %1:\n%2").arg(target, reason));
+        QCOMPARE(contents(path), original);
+        QCOMPARE(dlg.isModified(), 1);
+        QCOMPARE(dlg.schedulePath(), path);
+        QCOMPARE(dlg.windowTitle(), title(path));
+        // No new file, and nothing half-written left behind.
+        QStringList files{"week.sked"};
+        if (disk.isMounted())
+            files.prepend("filler");
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     }
 
     // Only a regular file is read as a schedule, and opening never waits:
