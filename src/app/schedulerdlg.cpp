@@ -699,8 +699,23 @@ bool CSchedulerDlg::OnClose()
 {
     if (m_bModified == 1 && QuerySaveModified() == 0)
         return false;
-    SchedulePaths::WriteLast(m_strSchedulePath);
+    RememberSchedule(true);
     return true;
+}
+
+void CSchedulerDlg::RememberSchedule(bool mayTell)
+{
+    QString reason;
+    if (SchedulePaths::WriteLast(m_strSchedulePath, &reason))
+        return;
+    // The window closes all the same: the schedule itself is not at stake.
+    const QString text = QStringLiteral("The schedule in use could not be recorded for the next "
+                                        "start.\n\n")
+                         + Profile::NotWrittenText(reason);
+    if (mayTell)
+        ShowMessageBox(this, text, QStringLiteral("Warning"));
+    else
+        qWarning("parlowen: %s", qPrintable(text));
 }
 
 void CSchedulerDlg::SetModified()
@@ -722,7 +737,7 @@ bool CSchedulerDlg::OnQueryEndSession(const std::function<bool()> &mayAsk)
         }
     }
     m_bEndAnswered = true;
-    SchedulePaths::WriteLast(m_strSchedulePath);
+    RememberSchedule(false);
     return true;
 }
 
@@ -738,7 +753,7 @@ void CSchedulerDlg::OnEndSession()
     // The user's own file, as the close box records it: the next start
     // reopens the schedule as it was last saved, and the next Save goes
     // where the user meant it to. The recovery file is announced instead.
-    SchedulePaths::WriteLast(m_strSchedulePath);
+    RememberSchedule(false);
     done(IdCancel);
 }
 

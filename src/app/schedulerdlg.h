@@ -161,6 +161,9 @@ private:
     void OnDestroy();
     void SetModified();
     void KeepUnsavedChanges();
+    // Records the schedule in use in KQ.ini for the next start. A failure
+    // is told in a box when `mayTell`, else on standard error.
+    void RememberSchedule(bool mayTell);
     bool RunExternalAbout();
 
     // Event commands.

@@ -359,7 +359,14 @@ void CEventDlg::OnChangeWaveFile()
     ShowMciError(m_waveDevice.close(m_wDeviceID));
     OpenOrCreate();
     ShowMciError(m_waveDevice.setTimeFormat(m_wDeviceID, WaveDevice::TimeFormatMilliseconds));
-    Profile::WriteString(QStringLiteral("Last"), QStringLiteral("FileName"), m_strWaveFile);
+    // Proposed for the next new event; the choice itself stands either way.
+    if (QString reason;
+        !Profile::WriteString(QStringLiteral("Last"), QStringLiteral("FileName"), m_strWaveFile, &reason))
+        ShowMessageBox(this,
+                       QStringLiteral("The audio file could not be remembered for the next new "
+                                      "event.\n\n")
+                           + Profile::NotWrittenText(reason),
+                       QStringLiteral("Warning"));
     UpdatePosition();
     RecomputeByMode();
 }

@@ -87,9 +87,9 @@ QString ReadLast()
     return Profile::ReadString(LastSection, LastKey, DefaultPath());
 }
 
-bool WriteLast(const QString &path)
+bool WriteLast(const QString &path, QString *reason)
 {
-    return Profile::WriteString(LastSection, LastKey, path);
+    return Profile::WriteString(LastSection, LastKey, path, reason);
 }
 
 QString WindowTitle(const QString &path)

@@ -35,7 +35,8 @@ QString PrepareUserData();
 // KQ.ini "FILE"/"LAST": the schedule in use when the window was last closed;
 // DefaultPath() when nothing was ever recorded. An empty text means none.
 QString ReadLast();
-bool WriteLast(const QString &path);
+// False when KQ.ini could not be written; `*reason` then says why.
+bool WriteLast(const QString &path, QString *reason = nullptr);
 
 QString WindowTitle(const QString &path);
 

@@ -913,6 +913,71 @@ private slots:
         QCOMPARE(QDir(m_work.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.sked"});
     }
 
+    // KQ.ini that cannot be written does not hold the window back: it
+    // closes, and the user is told which file and why. Ended from outside,
+    // nobody is asked: the word goes to standard error.
+    void settingsThatCannotBeWrittenAreTold_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("KQ.ini a folder, close box") << "folder" << true << "Is a directory";
+        QTest::newRow("KQ.ini a folder, ended from outside") << "folder" << false << "Is a directory";
+        QTest::newRow("read-only settings folder, close box")
+            << "read-only" << true << "Read-only file system";
+    }
+
+    void settingsThatCannotBeWrittenAreTold()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closeBox);
+        QFETCH(QString, reason);
+        QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
+        QVERIFY(QFile::copy(fixture("lf.sked"), workFile("other.sked")));
+        const QString ini = Profile::FilePath();
+        std::unique_ptr<SmallFileSystem> readOnly;
+        if (how == "folder") {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+            const QByteArray written = contents(ini);
+            readOnly = std::make_unique<SmallFileSystem>(64 * 1024, QFileInfo(ini).absolutePath());
+            if (!readOnly->isMounted())
+                QSKIP(qPrintable(readOnly->errorString()));
+            writeFile(ini, written);
+            QVERIFY(readOnly->makeReadOnly());
+        }
+        // The write fails for real, also for root.
+        QFile probe(ini);
+        QVERIFY(!probe.open(QIODevice::ReadWrite));
+
+        SeenBox seen;
+        {
+            CSchedulerDlg dlg;
+            dlg.show();
+            QVERIFY(dlg.OpenScheduleFile(workFile("other.sked")));
+            ModalChain chain({press(QMessageBox::Ok, &seen)}, closeBox ? 10000 : 500);
+            const QString text = QStringLiteral("The schedule in use could not be recorded for the "
+                                                "next start.\n\nThe settings file %1 could not be "
+                                                "written: %2")
+                                     .arg(ini, reason);
+            if (closeBox) {
+                dlg.close();
+                QTRY_COMPARE(chain.answered(), 1);
+                QCOMPARE(seen.caption, QStringLiteral("Warning"));
+                QCOMPARE(seen.text, text);
+            } else {
+                QTest::ignoreMessage(QtWarningMsg, qPrintable("parlowen: " + text));
+                dlg.OnEndSession();
+                QTest::qWait(600);
+                QCOMPARE(chain.answered(), 0);
+            }
+            QVERIFY(!dlg.isVisible());
+        }
+        readOnly.reset();
+        QDir(ini).removeRecursively();
+    }
+
     void largeScheduleOpensQuickly()
     {
         // 100,000 records, each with its own name.
