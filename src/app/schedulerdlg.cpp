@@ -630,9 +630,28 @@ int CSchedulerDlg::QuerySaveModified()
 
 void CSchedulerDlg::ReopenLastSchedule()
 {
-    const QString path = SchedulePaths::ReadLast();
-    if (!path.isEmpty())
-        LoadSchedule(path);
+    QString path = SchedulePaths::ReadLast();
+    if (path.isEmpty())
+        return;
+    if (path != SchedulePaths::DefaultPath() && ScheduleFile::IsMissing(path)) {
+        // The unnamed schedule of New, closed before it was ever saved,
+        // comes back as it was left: empty, and still without a file.
+        if (SchedulePaths::IsUnnamed(path)) {
+            m_strSchedulePath = path;
+            setWindowTitle(SchedulePaths::WindowTitle(path));
+            return;
+        }
+        // A schedule that has gone since (deleted, or on a disk not there
+        // now) is not made again, empty, where it was: the user hears of
+        // it, and the default schedule opens as at a first start.
+        ShowMessageBox(this,
+                       QStringLiteral("The schedule in use when Parlowen was last closed was not "
+                                      "found:\n\n%1\n\nThe default schedule is opened instead.")
+                           .arg(path),
+                       QStringLiteral("Warning"));
+        path = SchedulePaths::DefaultPath();
+    }
+    LoadSchedule(path);
 }
 
 // Schedule engine: the count-down tick, Start and Stop.

@@ -207,6 +207,13 @@ LoadResult Load(const QString &path, const QStringList &waveDirectories)
     return Parse(data, waveDirectories);
 }
 
+bool IsMissing(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0
+           && (errno == ENOENT || errno == ENOTDIR);
+}
+
 QString UnstorableField(const EventTable &table)
 {
     for (int r = 0; r < table.rowCount(); ++r) {

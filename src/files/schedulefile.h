@@ -60,6 +60,10 @@ LoadResult Parse(QByteArrayView data, const QStringList &waveDirectories);
 // than MaxFileBytes is refused.
 LoadResult Load(const QString &path, const QStringList &waveDirectories);
 
+// Nothing is at `path`: neither the file nor, perhaps, its folder exists.
+// (A file that is there but cannot be reached is not missing.)
+bool IsMissing(const QString &path);
+
 // Why a table cannot be written as it stands: the user's text for it, which
 // names the event and its field; empty when every field can be stored. A
 // field longer than a field holds, or with a TAB or a line break in it,

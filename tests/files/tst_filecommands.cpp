@@ -978,6 +978,50 @@ private slots:
         QDir(ini).removeRecursively();
     }
 
+    // A remembered schedule that has gone is not made again where it was:
+    // the user hears of it once, and the default schedule opens as at a
+    // first start. The unnamed schedule, never saved, comes back as it was.
+    void missingLastScheduleIsToldAndNotMade_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("file gone") << "gone.sked" << true;
+        QTest::newRow("folder gone") << "gone/week.sked" << true;
+        QTest::newRow("unnamed, never saved") << "<unnamed>" << false;
+    }
+
+    void missingLastScheduleIsToldAndNotMade()
+    {
+        QFETCH(QString, last);
+        QFETCH(bool, told);
+        const QString path = last == "<unnamed>" ? userFile("NoName.sked") : workFile(last);
+        QVERIFY(QDir().mkpath(UserDataDirectory()));
+        QVERIFY(QFile::copy(fixture("crlf.sked"), userFile("default.sked")));
+        QVERIFY(Profile::WriteString("FILE", "LAST", path));
+
+        SeenBox seen;
+        ModalChain chain({press(QMessageBox::Ok, &seen)}, told ? 10000 : 500);
+        CSchedulerDlg dlg;
+        QTest::qWait(told ? 0 : 600);
+        QCOMPARE(chain.answered(), told ? 1 : 0);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(workFile("gone")));
+        if (told) {
+            QCOMPARE(seen.caption, QStringLiteral("Warning"));
+            QCOMPARE(seen.text, QStringLiteral("The schedule in use when Parlowen was last closed was "
+                                               "not found:\n\n%1\n\nThe default schedule is opened "
+                                               "instead.")
+                                    .arg(path));
+            QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+            QCOMPARE(dlg.windowTitle(), title(userFile("default.sked")));
+        } else {
+            QCOMPARE(dlg.eventTable()->rowCount(), 0);
+            QCOMPARE(dlg.windowTitle(), title(path));
+            QCOMPARE(dlg.schedulePath(), path);
+        }
+        QCOMPARE(dlg.isModified(), 0);
+    }
+
     void largeScheduleOpensQuickly()
     {
         // 100,000 records, each with its own name.
