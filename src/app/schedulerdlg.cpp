@@ -546,6 +546,10 @@ bool CSchedulerDlg::OpenSchedule(const std::function<QString()> &choosePath)
     const QString path = choosePath();
     if (path.isEmpty())
         return false;
+    if (SchedulePaths::IsMisdecodedName(path)) {
+        TellUnopenableName(path);
+        return false;
+    }
     m_events->clear();
     LoadSchedule(path);
     return true;
@@ -652,6 +656,17 @@ void CSchedulerDlg::ReopenLastSchedule()
         path = SchedulePaths::DefaultPath();
     }
     LoadSchedule(path);
+}
+
+void CSchedulerDlg::TellUnopenableName(const QString &name)
+{
+    ShowMessageBox(this,
+                   QStringLiteral("The file %1 cannot be opened: its name is not valid in the "
+                                  "system's encoding of file names (UTF-8), so Parlowen would "
+                                  "open or make another file in its place.\n\nRename the file to "
+                                  "open it.")
+                       .arg(name),
+                   QStringLiteral("Warning"));
 }
 
 // Schedule engine: the count-down tick, Start and Stop.

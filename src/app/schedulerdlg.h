@@ -90,6 +90,9 @@ public:
     void LoadSchedule(const QString &path);
     int QuerySaveModified();
     void ReopenLastSchedule();
+    // Tells the user that the file `name` (as decoded) cannot be opened by
+    // its name.
+    void TellUnopenableName(const QString &name);
     QString schedulePath() const { return m_strSchedulePath; }
 
     // The toolbar's Start and Stop buttons are the only ones whose state

@@ -3,6 +3,7 @@
 #include "defaultsound.h"
 #include "profile.h"
 #include "programdirectory.h"
+#include "schedulefile.h"
 #include "userdatadirectory.h"
 #include "wavefile.h"
 
@@ -95,6 +96,11 @@ bool WriteLast(const QString &path, QString *reason)
 QString WindowTitle(const QString &path)
 {
     return QStringLiteral("Quenta Parlowen (") + path + u')';
+}
+
+bool IsMisdecodedName(const QString &path)
+{
+    return path.contains(QChar::ReplacementCharacter) && ScheduleFile::IsMissing(path);
 }
 
 } // namespace SchedulePaths

@@ -19,8 +19,10 @@
 #include <QSettings>
 
 #include <csignal>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +38,10 @@ struct Start
 {
     QProcess program;
 
-    Start(const QString &configHome, const QString &dataHome, const QStringList &arguments = {})
+    // `arguments` go to the program; with a `shell` command line, they go
+    // to /bin/sh, which starts the program as "$0".
+    Start(const QString &configHome, const QString &dataHome, const QStringList &arguments = {},
+          const QString &shell = {})
     {
         QProcessEnvironment env = AgentEnvironment(QStringLiteral(USER_AGENT_LIBRARY));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
@@ -52,7 +57,12 @@ struct Start
             for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
                 ::sigaction(signalNumber, &byDefault, nullptr);
         });
-        program.start(QStringLiteral(PARLOWEN_PROGRAM), arguments);
+        if (shell.isEmpty())
+            program.start(QStringLiteral(PARLOWEN_PROGRAM), arguments);
+        else
+            program.start(QStringLiteral("/bin/sh"),
+                          QStringList{QStringLiteral("-c"), shell, QStringLiteral(PARLOWEN_PROGRAM)}
+                              + arguments);
     }
 
     ~Start()
@@ -283,6 +293,54 @@ private slots:
         QVERIFY2(endedMs < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(endedMs)));
         QFileInfo left(pipe);
         QVERIFY(!left.isFile() && left.exists());
+    }
+
+    // A file name that is not valid UTF-8 makes no file and opens nothing:
+    // the user is told, and the schedule in use stays.
+    void aNameThatIsNotUtf8OpensNothing()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString configHome = work.filePath(QStringLiteral("config"));
+        const QString schedulePath = work.filePath(QStringLiteral("mine.sked"));
+        {
+            QFile schedule(schedulePath);
+            QVERIFY(schedule.open(QIODevice::WriteOnly));
+            schedule.write("KQ10000\tLater\t0\tchime.wav\t00:10:00\t01:00:00\t2*\t00:00:01\r\n");
+            QSettings ini(configHome + QStringLiteral("/parlowen/KQ.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("FILE/LAST"), schedulePath);
+        }
+        // The real file of that name is there.
+        const QByteArray name = QFile::encodeName(work.path()) + "/caf\xe9.sked";
+        {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "KQ10000\tCafe\t", 13), 13);
+            ::close(fd);
+        }
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("data")));
+        const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        // Only a shell hands over bytes that are not text.
+        Start run(configHome, work.filePath(QStringLiteral("data")), {work.path()},
+                  QStringLiteral("exec \"$0\" --start \"$1/$(printf 'caf\\351.sked')\""));
+        QByteArray box;
+        QVERIFY2(WaitForLine(run.program, "box ", 20000, &box), "nothing told");
+        QCOMPARE(box, "box Warning\tThe file " + QFile::decodeName(name).toUtf8()
+                          + " cannot be opened: its name is not valid in the system's encoding of "
+                            "file names (UTF-8), so Parlowen would open or make another file in its "
+                            "place.\\n\\nRename the file to open it.");
+        QVERIFY(run.send("answer Ok", "done answer"));
+        QVERIFY(run.send("title", "title Quenta Parlowen (" + schedulePath.toUtf8() + ")"));
+        // Nothing started either.
+        QVERIFY(run.send("enabled " + QByteArray::number(CommandId::ScheduleStart),
+                         "enabled " + QByteArray::number(CommandId::ScheduleStart) + " 1"));
+        QVERIFY(run.close());
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        const QSettings ini(configHome + QStringLiteral("/parlowen/KQ.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("FILE/LAST")).toString(), schedulePath);
+        // Qt cannot name it to remove it.
+        QCOMPARE(::unlink(name.constData()), 0);
     }
 };
 

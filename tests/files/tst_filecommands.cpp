@@ -31,8 +31,10 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1020,6 +1022,37 @@ private slots:
             QCOMPARE(dlg.schedulePath(), path);
         }
         QCOMPARE(dlg.isModified(), 0);
+    }
+
+    // A name the file dialog shows decoded, for a file whose name is not
+    // UTF-8, is not made into a new file beside it.
+    void openRefusesANameDecodingChanged()
+    {
+        const QByteArray realName = QFile::encodeName(m_work.path()) + "/caf\xe9.sked";
+        {
+            const int fd = ::open(realName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QString shown = workFile(QStringLiteral("caf\ufffd.sked"));
+        QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
+        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+        CSchedulerDlg dlg;
+        dlg.show();
+        SeenBox seen;
+        ModalChain chain({choose(shown), press(QMessageBox::Ok, &seen)});
+        QTest::mouseClick(ToolButton(dlg, CommandId::FileOpen), Qt::LeftButton);
+        QTRY_COMPARE(chain.answered(), 2);
+        QCOMPARE(seen.caption, QStringLiteral("Warning"));
+        QVERIFY2(seen.text.startsWith(QStringLiteral("The file %1 cannot be opened").arg(shown)),
+                 qPrintable(seen.text));
+        QCOMPARE(::access(realName.constData(), F_OK), 0);
+        QVERIFY(!QFileInfo::exists(shown));
+        // The schedule in use stays.
+        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(dlg.schedulePath(), workFile("week.sked"));
+        // Qt cannot name it to remove it.
+        QCOMPARE(::unlink(realName.constData()), 0);
     }
 
     void largeScheduleOpensQuickly()
