@@ -9,16 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-QStringList Arguments(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication::setApplicationName(QStringLiteral("parlowen"));
@@ -27,13 +17,17 @@ int main(int argc, char *argv[])
 
     // Help and version need no display. A mistake is judged only once the
     // application object has taken its own options (-platform, -style...).
-    CommandLine commandLine = ParseCommandLine(Arguments(argc, argv), QDir::currentPath());
+    CommandLine commandLine =
+        ParseCommandLine(DecodeArguments(argc, argv, nullptr), QDir::currentPath());
     if (commandLine.action == CommandLine::Action::ShowHelp
         || commandLine.action == CommandLine::Action::ShowVersion)
         return PrintCommandLineAnswer(commandLine);
 
     QApplication app(argc, argv);
-    commandLine = ParseCommandLine(QApplication::arguments(), QDir::currentPath());
+    // The application object has taken its own options out of argv.
+    QStringList undecodable;
+    commandLine =
+        ParseCommandLine(DecodeArguments(argc, argv, &undecodable), QDir::currentPath(), undecodable);
     if (commandLine.action != CommandLine::Action::Run)
         return PrintCommandLineAnswer(commandLine);
 

@@ -46,9 +46,10 @@ bool CSchedulerApp::InitInstance()
     // Asked to end while the window was being made.
     if (m_bTerminating)
         dlg.OnEndSession();
-    // The file was opened with the window; Start waits until it is up.
-    if (m_startup.start)
-        m_pending.prepend(StartRequest{QString(), true});
+    // The file was opened with the window; Start, and the word about a
+    // file that could not be opened, wait until it is up.
+    if (m_startup.start || !m_startup.unopenableFile.isEmpty())
+        m_pending.prepend(StartRequest{QString(), m_startup.start, m_startup.unopenableFile});
     QTimer::singleShot(0, this, &CSchedulerApp::CarryOutPendingRequests);
     // After the requests: a schedule started at login starts at once, and
     // does not wait for the user to read the box.
@@ -89,6 +90,8 @@ void CSchedulerApp::CarryOutPendingRequests()
     m_bCarryingOut = true;
     while (!m_pending.isEmpty() && m_pMainWnd) {
         const StartRequest request = m_pending.takeFirst();
+        if (!request.unopenableFile.isEmpty())
+            m_pMainWnd->TellUnopenableName(request.unopenableFile);
         // A start asked for with a file the user then kept out (by
         // cancelling the unsaved-changes question) is not carried out either.
         const bool opened = request.file.isEmpty() || m_pMainWnd->OpenScheduleFile(request.file);

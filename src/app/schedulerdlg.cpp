@@ -242,7 +242,7 @@ void CSchedulerDlg::CreateMenuBar()
 
     QMenu *event = m_pMenu->addMenu(QStringLiteral("Event"));
     addCommand(event, QStringLiteral("Add"), CommandId::EventAdd);
-    addCommand(event, QStringLiteral("Mofify"), CommandId::EventModify);
+    addCommand(event, QStringLiteral("Modify"), CommandId::EventModify);
     addCommand(event, QStringLiteral("Delete"), CommandId::EventDelete);
     event->addSeparator();
     addCommand(event, QStringLiteral("Disable"), CommandId::EventDisable);
@@ -546,6 +546,10 @@ bool CSchedulerDlg::OpenSchedule(const std::function<QString()> &choosePath)
     const QString path = choosePath();
     if (path.isEmpty())
         return false;
+    if (SchedulePaths::IsMisdecodedName(path)) {
+        TellUnopenableName(path);
+        return false;
+    }
     m_events->clear();
     LoadSchedule(path);
     return true;
@@ -607,7 +611,9 @@ void CSchedulerDlg::LoadSchedule(const QString &path)
         // The events read before the bad record stay; the title and the
         // modified flag still describe what was there before. The file is
         // kept as it is before a save replaces it.
-        ShowMessageBox(this, QStringLiteral("This File is Invalid"), QStringLiteral("Warning"));
+        ShowMessageBox(this,
+                       result.problem.isEmpty() ? QStringLiteral("This File is Invalid") : result.problem,
+                       QStringLiteral("Warning"));
         return;
     }
     setWindowTitle(SchedulePaths::WindowTitle(path));
@@ -630,9 +636,39 @@ int CSchedulerDlg::QuerySaveModified()
 
 void CSchedulerDlg::ReopenLastSchedule()
 {
-    const QString path = SchedulePaths::ReadLast();
-    if (!path.isEmpty())
-        LoadSchedule(path);
+    QString path = SchedulePaths::ReadLast();
+    if (path.isEmpty())
+        return;
+    if (path != SchedulePaths::DefaultPath() && ScheduleFile::IsMissing(path)) {
+        // The unnamed schedule of New, closed before it was ever saved,
+        // comes back as it was left: empty, and still without a file.
+        if (SchedulePaths::IsUnnamed(path)) {
+            m_strSchedulePath = path;
+            setWindowTitle(SchedulePaths::WindowTitle(path));
+            return;
+        }
+        // A schedule that has gone since (deleted, or on a disk not there
+        // now) is not made again, empty, where it was: the user hears of
+        // it, and the default schedule opens as at a first start.
+        ShowMessageBox(this,
+                       QStringLiteral("The schedule in use when Parlowen was last closed was not "
+                                      "found:\n\n%1\n\nThe default schedule is opened instead.")
+                           .arg(path),
+                       QStringLiteral("Warning"));
+        path = SchedulePaths::DefaultPath();
+    }
+    LoadSchedule(path);
+}
+
+void CSchedulerDlg::TellUnopenableName(const QString &name)
+{
+    ShowMessageBox(this,
+                   QStringLiteral("The file %1 cannot be opened: its name is not valid in the "
+                                  "system's encoding of file names (UTF-8), so Parlowen would "
+                                  "open or make another file in its place.\n\nRename the file to "
+                                  "open it.")
+                       .arg(name),
+                   QStringLiteral("Warning"));
 }
 
 // Schedule engine: the count-down tick, Start and Stop.
@@ -709,8 +745,23 @@ bool CSchedulerDlg::OnClose()
 {
     if (m_bModified == 1 && QuerySaveModified() == 0)
         return false;
-    SchedulePaths::WriteLast(m_strSchedulePath);
+    RememberSchedule(true);
     return true;
+}
+
+void CSchedulerDlg::RememberSchedule(bool mayTell)
+{
+    QString reason;
+    if (SchedulePaths::WriteLast(m_strSchedulePath, &reason))
+        return;
+    // The window closes all the same: the schedule itself is not at stake.
+    const QString text = QStringLiteral("The schedule in use could not be recorded for the next "
+                                        "start.\n\n")
+                         + Profile::NotWrittenText(reason);
+    if (mayTell)
+        ShowMessageBox(this, text, QStringLiteral("Warning"));
+    else
+        qWarning("parlowen: %s", qPrintable(text));
 }
 
 void CSchedulerDlg::SetModified()
@@ -732,7 +783,7 @@ bool CSchedulerDlg::OnQueryEndSession(const std::function<bool()> &mayAsk)
         }
     }
     m_bEndAnswered = true;
-    SchedulePaths::WriteLast(m_strSchedulePath);
+    RememberSchedule(false);
     return true;
 }
 
@@ -748,7 +799,7 @@ void CSchedulerDlg::OnEndSession()
     // The user's own file, as the close box records it: the next start
     // reopens the schedule as it was last saved, and the next Save goes
     // where the user meant it to. The recovery file is announced instead.
-    SchedulePaths::WriteLast(m_strSchedulePath);
+    RememberSchedule(false);
     done(IdCancel);
 }
 

@@ -91,6 +91,9 @@ public:
     void LoadSchedule(const QString &path);
     int QuerySaveModified();
     void ReopenLastSchedule();
+    // Tells the user that the file `name` (as decoded) cannot be opened by
+    // its name.
+    void TellUnopenableName(const QString &name);
     QString schedulePath() const { return m_strSchedulePath; }
 
     // The toolbar's Start and Stop buttons are the only ones whose state
@@ -168,6 +171,9 @@ private:
     void OnDestroy();
     void SetModified();
     void KeepUnsavedChanges();
+    // Records the schedule in use in KQ.ini for the next start. A failure
+    // is told in a box when `mayTell`, else on standard error.
+    void RememberSchedule(bool mayTell);
     bool RunExternalAbout();
 
     // Event commands.

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -23,7 +24,21 @@ bool CommandLine::printsInsteadOfWindow() const
     return false;
 }
 
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory)
+QStringList DecodeArguments(int argc, const char *const *argv, QStringList *undecodable)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QFile::decodeName(bytes);
+        arguments << text;
+        if (undecodable && QFile::encodeName(text) != bytes)
+            *undecodable << text;
+    }
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory,
+                             const QStringList &undecodable)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Speaks your reminders aloud on a schedule."));
@@ -79,7 +94,13 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
             result.text = QStringLiteral("The schedule file name is empty.");
             return result;
         }
-        result.request.file = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(files.first()));
+        const QString path = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(files.first()));
+        // Opened by its decoded name, another file would open, or be made.
+        if (undecodable.contains(files.first())) {
+            result.request.unopenableFile = path;
+            return result;
+        }
+        result.request.file = path;
     }
     result.request.start = parser.isSet(startOption);
     return result;

@@ -28,10 +28,19 @@ struct CommandLine
 // (the running program did not take it); standard error says why.
 constexpr int ExitNotCarriedOut = 2;
 
+// The arguments in `argv` as text, decoded as file names are. Those that do
+// not come back unchanged when encoded again (bytes that are not valid in
+// the encoding of file names) are listed in `*undecodable` too, when given:
+// as a file name, such a text names another file.
+QStringList DecodeArguments(int argc, const char *const *argv, QStringList *undecodable);
+
 // Parses `arguments` (the program's name first, as in argv). A relative file
 // name is made absolute against `workingDirectory`, so that the request means
-// the same file to a program running elsewhere.
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory);
+// the same file to a program running elsewhere. A file name among
+// `undecodable` (see DecodeArguments) is not opened: the request names it
+// as unopenable and asks for nothing else.
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory,
+                             const QStringList &undecodable = {});
 
 // Prints what a command line that does not open the window asks for (help,
 // version or the mistake) and returns the program's exit code.

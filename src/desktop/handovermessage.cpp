@@ -13,14 +13,17 @@ constexpr qsizetype LengthSize = 4;
 const QString VersionKey = QStringLiteral("version");
 const QString FileKey = QStringLiteral("file");
 const QString StartKey = QStringLiteral("start");
+// Only there when a name could not be carried over; a program that does not
+// know it sees a request without a file.
+const QString UnopenableKey = QStringLiteral("unopenable");
 } // namespace
 
 QByteArray Encode(const StartRequest &request)
 {
-    const QByteArray json = QJsonDocument(QJsonObject{{VersionKey, Version},
-                                                      {FileKey, request.file},
-                                                      {StartKey, request.start}})
-                                .toJson(QJsonDocument::Compact);
+    QJsonObject object{{VersionKey, Version}, {FileKey, request.file}, {StartKey, request.start}};
+    if (!request.unopenableFile.isEmpty())
+        object.insert(UnopenableKey, request.unopenableFile);
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QByteArray message(LengthSize, '\0');
     qToBigEndian<quint32>(quint32(json.size()), message.data());
     return message + json;
@@ -57,14 +60,16 @@ Reader::State Reader::decode()
     const QJsonObject object = document.object();
     const QJsonValue file = object.value(FileKey);
     const QJsonValue start = object.value(StartKey);
-    if (object.value(VersionKey) != QJsonValue(Version) || !file.isString() || !start.isBool())
+    const QJsonValue unopenable = object.value(UnopenableKey);
+    if (object.value(VersionKey) != QJsonValue(Version) || !file.isString() || !start.isBool()
+        || !(unopenable.isUndefined() || unopenable.isString()))
         return State::Invalid;
     // The sender resolves relative names against its own working directory;
     // the running program's would name another file.
     const QString path = file.toString();
     if (!path.isEmpty() && !QDir::isAbsolutePath(path))
         return State::Invalid;
-    m_request = StartRequest{path, start.toBool()};
+    m_request = StartRequest{path, start.toBool(), unopenable.toString()};
     return State::Complete;
 }
 

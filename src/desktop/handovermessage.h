@@ -6,7 +6,8 @@
 
 // The message in which a later start hands its request to the program
 // already running: a four-byte big-endian length, then that many bytes of a
-// JSON object {"version": 1, "file": "/abs/path.sked", "start": true}. The
+// JSON object {"version": 1, "file": "/abs/path.sked", "start": true}, with
+// "unopenable": "/abs/name" for a file name that could not be carried. The
 // running program answers with one byte, Accepted or Rejected.
 namespace HandOverMessage {
 

@@ -11,6 +11,10 @@ struct StartRequest
     QString file;
     // Run the Start command once the schedule is open.
     bool start = false;
+    // A file named whose name cannot be carried over to the file system as
+    // it was given (as decoded, for the user): nothing is opened or started,
+    // the user is told.
+    QString unopenableFile = {};
 
     bool operator==(const StartRequest &) const = default;
 };

@@ -243,7 +243,14 @@ void CEventDlg::OnChangeWaveFile()
         return;
     UpdateData(true);
     m_transport.switchTo(m_strWaveFile);
-    Profile::WriteString(QStringLiteral("Last"), QStringLiteral("FileName"), m_strWaveFile);
+    // Proposed for the next new event; the choice itself stands either way.
+    if (QString reason;
+        !Profile::WriteString(QStringLiteral("Last"), QStringLiteral("FileName"), m_strWaveFile, &reason))
+        ShowMessageBox(this,
+                       QStringLiteral("The audio file could not be remembered for the next new "
+                                      "event.\n\n")
+                           + Profile::NotWrittenText(reason),
+                       QStringLiteral("Warning"));
     ShowNewWave();
 }
 

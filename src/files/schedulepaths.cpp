@@ -1,5 +1,6 @@
 #include "files/schedulepaths.h"
 
+#include "files/schedulefile.h"
 #include "platform/profile.h"
 #include "platform/programdirectory.h"
 #include "platform/userdatadirectory.h"
@@ -80,14 +81,19 @@ QString ReadLast()
     return Profile::ReadString(LastSection, LastKey, DefaultPath());
 }
 
-bool WriteLast(const QString &path)
+bool WriteLast(const QString &path, QString *reason)
 {
-    return Profile::WriteString(LastSection, LastKey, path);
+    return Profile::WriteString(LastSection, LastKey, path, reason);
 }
 
 QString WindowTitle(const QString &path)
 {
     return QStringLiteral("Quenta Parlowen (") + path + u')';
+}
+
+bool IsMisdecodedName(const QString &path)
+{
+    return path.contains(QChar::ReplacementCharacter) && ScheduleFile::IsMissing(path);
 }
 
 } // namespace SchedulePaths

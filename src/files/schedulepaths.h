@@ -35,8 +35,16 @@ QString PrepareUserData();
 // KQ.ini "FILE"/"LAST": the schedule in use when the window was last closed;
 // DefaultPath() when nothing was ever recorded. An empty text means none.
 QString ReadLast();
-bool WriteLast(const QString &path);
+// False when KQ.ini could not be written; `*reason` then says why.
+bool WriteLast(const QString &path, QString *reason = nullptr);
 
 QString WindowTitle(const QString &path);
+
+// A name that the decoding of file names did not carry over whole: it holds
+// the replacement character, which stands for bytes that are not UTF-8,
+// and no file has it. Opened, it would make a new file beside the one
+// meant. (The command line knows such names by their bytes; the file
+// dialog gives only the decoded name.)
+bool IsMisdecodedName(const QString &path);
 
 } // namespace SchedulePaths

@@ -48,41 +48,68 @@ char SkedFieldReader::next(bool consume)
     return c;
 }
 
-QByteArray SkedFieldReader::read(char terminator)
+QByteArray SkedFieldReader::read(char terminator, bool lineEndStops)
 {
     QByteArray field;
+    m_lineEndMet = false;
     if (m_eofMet)
         return field;
+    // Where a line end may stop the field, it needs a closer look too.
+    const char lineEnd = lineEndStops ? SkedRecord::LineEnd : terminator;
+    auto stopsHere = [&](char c) {
+        if (c == terminator)
+            return true;
+        if (c != lineEnd)
+            return false;
+        m_lineEndMet = true;
+        skipFinalLineEnds();
+        return true;
+    };
     while (field.size() < SkedRecord::MaxFieldBytes) {
         if (atEnd()) {
             m_eofMet = true;
             return field;
         }
-        // Plain bytes go over in one piece; only a terminator or a CR needs
-        // a closer look.
+        // Plain bytes go over in one piece; only a terminator, a line end
+        // or a CR needs a closer look.
         const char *begin = m_data.data() + m_pos;
         const qsizetype available =
             std::min(SkedRecord::MaxFieldBytes - field.size(), m_data.size() - m_pos);
         qsizetype plain = 0;
-        while (plain < available && begin[plain] != terminator && begin[plain] != '\r')
+        while (plain < available && begin[plain] != terminator && begin[plain] != lineEnd
+               && begin[plain] != '\r')
             ++plain;
         field.append(begin, plain);
         m_pos += plain;
         if (plain == available)
             continue;
         const char c = next(true);
-        if (c == terminator)
+        if (stopsHere(c))
             return field;
         field.append(c);
     }
     // A field of exactly the largest size still owns the terminator that
     // follows it, so such a field reads back as it was written.
-    if (!atEnd() && next(false) == terminator) {
-        next(true);
+    if (!atEnd() && (next(false) == terminator || next(false) == lineEnd)) {
+        stopsHere(next(true));
         return field;
     }
     keepCharacterWhole(field);
     return field;
+}
+
+void SkedFieldReader::skipFinalLineEnds()
+{
+    qsizetype pos = m_pos;
+    while (pos < m_data.size()) {
+        if (m_data[pos] == '\r' && pos + 1 < m_data.size() && m_data[pos + 1] == '\n')
+            ++pos;
+        if (m_data[pos] != '\n')
+            return;
+        ++pos;
+    }
+    m_pos = pos;
+    m_eofMet = true;
 }
 
 void SkedFieldReader::keepCharacterWhole(QByteArray &field)

@@ -24,9 +24,15 @@ public:
     // that reaches the largest size without it ends there and leaves the rest
     // for the next read. A read that meets the end of the data gives what it
     // has; once the end has been met, every read gives an empty field.
-    QByteArray read(char terminator);
+    // With `lineEndStops`, a line end where `terminator` is due ends the
+    // field too and is consumed (see lineEndMet()); nothing but line ends
+    // after it counts as the end of the data.
+    QByteArray read(char terminator, bool lineEndStops = false);
     // The same field as text (see Decode).
     QString readText(char terminator) { return Decode(read(terminator)); }
+
+    // The last read was ended by a line end instead of its terminator.
+    bool lineEndMet() const { return m_lineEndMet; }
 
     // A field is UTF-8 when it is valid UTF-8; otherwise it comes from a
     // Windows 8-bit code page, the format's first home, read as
@@ -45,8 +51,12 @@ private:
     // Moves the cut of a full field back to the start of a UTF-8 character
     // that would otherwise be split between two fields.
     void keepCharacterWhole(QByteArray &field);
+    // After a line end that stopped a field: when only line ends follow,
+    // they are the file's last and the end of the data is met.
+    void skipFinalLineEnds();
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
     bool m_eofMet = false;
+    bool m_lineEndMet = false;
 };

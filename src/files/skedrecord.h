@@ -56,6 +56,15 @@ constexpr char TerminatorOf(qsizetype field)
     return field + 1 == FieldCount ? LineEnd : FieldEnd;
 }
 
+// A line end where a field's TAB is due cuts its record short. Not so for
+// the magic: text after the last record up to the end of the file has
+// always been read as the end of the file, and a blank line before a record
+// as a record without the magic.
+constexpr bool LineEndCutsRecord(qsizetype field)
+{
+    return field > 0 && TerminatorOf(field) == FieldEnd;
+}
+
 // The number of bytes `text` takes as UTF-8, without converting it.
 qsizetype Utf8Length(QStringView text);
 

@@ -10,7 +10,12 @@ QString FilePath();
 
 QString ReadString(const QString &section, const QString &key, const QString &defaultValue);
 
-// Returns false when the file could not be written.
-bool WriteString(const QString &section, const QString &key, const QString &value);
+// Returns false when the file could not be written; `*reason` then says
+// why, in the system's words as far as they can be had.
+bool WriteString(const QString &section, const QString &key, const QString &value,
+                 QString *reason = nullptr);
+
+// The user's text for a failed write: names the file and the reason.
+QString NotWrittenText(const QString &reason);
 
 } // namespace Profile

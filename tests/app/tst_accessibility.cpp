@@ -10,6 +10,8 @@
 
 #include <QAccessible>
 #include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -76,6 +78,31 @@ private slots:
         auto *start = dlg.findChild<QWidget *>(QStringLiteral("toolbutton32789"));
         QCOMPARE(QAccessible::queryAccessibleInterface(start)->text(QAccessible::Name),
                  QStringLiteral("Start"));
+    }
+
+    // Menu items read as they are spelt, to the eye and to a screen reader.
+    void menuItemsReadAsSpelt()
+    {
+        CSchedulerDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QMenu *event = nullptr;
+        for (QAction *top : dlg.menuBar()->actions())
+            if (top->text() == QStringLiteral("Event"))
+                event = top->menu();
+        QVERIFY(event);
+        QStringList shown;
+        for (QAction *item : event->actions())
+            if (!item->isSeparator())
+                shown << item->text();
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(event);
+        QStringList read;
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (const QString name = menu->child(i)->text(QAccessible::Name); !name.isEmpty())
+                read << name;
+        const QStringList items{"Add", "Modify", "Delete", "Disable", "Enable"};
+        QCOMPARE(shown, items);
+        QCOMPARE(read, items);
     }
 
 private:

@@ -117,6 +117,48 @@ private slots:
         QCOMPARE(parsed.printsInsteadOfWindow(), printsInsteadOfWindow);
     }
 
+    // A file name whose bytes the decoding of file names does not carry
+    // over whole would name another file: nothing is opened or started,
+    // and the name is kept to tell the user.
+    void undecodableFileNameOpensNothing_data()
+    {
+        QTest::addColumn<QByteArrayList>("argv");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("unopenable");
+
+        const QString none;
+        QTest::newRow("not UTF-8") << QByteArrayList{"/usr/bin/parlowen", "caf\xe9.sked"} << none
+                                   << false << QStringLiteral("/home/u/work/caf\ufffd.sked");
+        QTest::newRow("not UTF-8, with --start")
+            << QByteArrayList{"/usr/bin/parlowen", "--start", "/srv/caf\xe9.sked"} << none << false
+            << QStringLiteral("/srv/caf\ufffd.sked");
+        QTest::newRow("UTF-8") << QByteArrayList{"/usr/bin/parlowen", "--start", "caf\xc3\xa9.sked"}
+                               << QStringLiteral("/home/u/work/caf\u00e9.sked") << true << none;
+        // Only the file's name counts.
+        QTest::newRow("program in a folder that is not UTF-8")
+            << QByteArrayList{"/opt/caf\xe9/parlowen", "week.sked"}
+            << QStringLiteral("/home/u/work/week.sked") << false << none;
+    }
+
+    void undecodableFileNameOpensNothing()
+    {
+        QFETCH(QByteArrayList, argv);
+        QFETCH(QString, file);
+        QFETCH(bool, start);
+        QFETCH(QString, unopenable);
+        QList<const char *> pointers;
+        for (const QByteArray &argument : argv)
+            pointers << argument.constData();
+        QStringList undecodable;
+        const QStringList arguments = DecodeArguments(int(pointers.size()), pointers.constData(), &undecodable);
+        const CommandLine parsed = ParseCommandLine(arguments, QStringLiteral("/home/u/work"), undecodable);
+        QCOMPARE(parsed.action, Action::Run);
+        QCOMPARE(parsed.request.file, file);
+        QCOMPARE(parsed.request.start, start);
+        QCOMPARE(parsed.request.unopenableFile, unopenable);
+    }
+
     void helpNamesTheProgramAndItsArguments_data()
     {
         QTest::addColumn<QString>("option");

@@ -33,6 +33,8 @@ private slots:
         QTest::newRow("odd name, byte by byte")
             << StartRequest{QStringLiteral("/tmp/\"quoted\" \\ tab\there\nline ä€😀.sked"), true} << 1;
         QTest::newRow("three-byte pieces") << StartRequest{QStringLiteral("/a/b.sked"), false} << 3;
+        QTest::newRow("a name that could not be carried")
+            << StartRequest{QString(), false, QStringLiteral("/a/caf\ufffd.sked")} << 1000;
     }
 
     void travelsWhole()
@@ -75,6 +77,8 @@ private slots:
         QTest::newRow("start not a truth value")
             << framed(R"({"version":1,"file":"","start":"yes"})") << State::Invalid;
         QTest::newRow("start missing") << framed(R"({"version":1,"file":""})") << State::Invalid;
+        QTest::newRow("unopenable name not a text")
+            << framed(R"({"version":1,"file":"","start":false,"unopenable":1})") << State::Invalid;
     }
 
     void rejectsWhatIsNotARequest()

@@ -21,6 +21,8 @@
 #include <memory>
 #include <signal.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // One session's folders: settings, data and the runtime directory that
@@ -107,6 +109,17 @@ public:
         if (!workingDirectory.isEmpty())
             m_process.setWorkingDirectory(workingDirectory);
         m_process.start(QStringLiteral(PARLOWEN_PROGRAM), arguments);
+        return m_process.waitForStarted(10000);
+    }
+
+    // Starts the program through /bin/sh, which runs `command` with the
+    // program as "$0" and `arguments` after it: only a shell hands over
+    // bytes that are not text.
+    bool startThroughShell(const QString &command, const QStringList &arguments)
+    {
+        m_process.start(QStringLiteral("/bin/sh"),
+                        QStringList{QStringLiteral("-c"), command, QStringLiteral(PARLOWEN_PROGRAM)}
+                            + arguments);
         return m_process.waitForStarted(10000);
     }
 
@@ -205,6 +218,54 @@ private slots:
 
         QVERIFY(running.close());
         QCOMPARE(session.rememberedSchedule(), handed);
+    }
+
+    // What the running program is handed but cannot open does not hold it
+    // up: a named pipe with no writer is "This File is Invalid" at once, a
+    // name that is not UTF-8 is told and makes no file; the count-down
+    // goes on running.
+    void runningProgramGoesOnWhenHandedWhatItCannotOpen()
+    {
+        Session session;
+        QVERIFY(session.prepare());
+        session.rememberSchedule(session.writeSchedule(QStringLiteral("first.sked")));
+        const QString pipe = session.root.filePath(QStringLiteral("pipe.sked"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QDir(session.root.path()).mkpath(QStringLiteral("data")));
+        const QStringList before =
+            QDir(session.root.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        Run running(session, true);
+        QVERIFY(running.start({}));
+        QVERIFY2(!running.waitForLine("ready").isEmpty(), "the main window did not show");
+        const QByteArray start = QByteArray::number(CommandId::ScheduleStart);
+        QVERIFY(!running.ask("click " + start, "done click").isEmpty());
+        QVERIFY(!running.isStartEnabled());
+
+        Run second(session, false);
+        QVERIFY(second.start({pipe}));
+        QVERIFY(second.process().waitForFinished(10000));
+        QCOMPARE(second.process().exitCode(), 0);
+        QCOMPARE(running.waitForLine("box ", 10000), QByteArray("box Warning\tThis File is Invalid"));
+        QVERIFY(!running.ask("answer Ok", "done answer").isEmpty());
+        QVERIFY(!running.isStartEnabled());
+
+        Run third(session, false);
+        QVERIFY(third.startThroughShell(QStringLiteral("exec \"$0\" \"$1/$(printf 'caf\\351.sked')\""),
+                                        {session.root.path()}));
+        QVERIFY(third.process().waitForFinished(10000));
+        QCOMPARE(third.process().exitCode(), 0);
+        const QByteArray told = running.waitForLine("box ", 10000);
+        QVERIFY2(told.startsWith("box Warning\tThe file " + session.root.path().toUtf8()
+                                 + "/caf\xef\xbf\xbd.sked cannot be opened"),
+                 told.constData());
+        QVERIFY(!running.ask("answer Ok", "done answer").isEmpty());
+        QVERIFY(!running.isStartEnabled());
+
+        QVERIFY(running.close());
+        QCOMPARE(QDir(session.root.path())
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 before);
     }
 
     void socketOfACrashedRunIsTakenOver()

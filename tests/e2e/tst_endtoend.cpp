@@ -19,7 +19,10 @@
 #include <QSettings>
 
 #include <csignal>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +38,10 @@ struct Start
 {
     QProcess program;
 
-    Start(const QString &configHome, const QString &dataHome)
+    // `arguments` go to the program; with a `shell` command line, they go
+    // to /bin/sh, which starts the program as "$0".
+    Start(const QString &configHome, const QString &dataHome, const QStringList &arguments = {},
+          const QString &shell = {})
     {
         QProcessEnvironment env = AgentEnvironment(QStringLiteral(USER_AGENT_LIBRARY));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
@@ -51,7 +57,12 @@ struct Start
             for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
                 ::sigaction(signalNumber, &byDefault, nullptr);
         });
-        program.start(QStringLiteral(PARLOWEN_PROGRAM), {});
+        if (shell.isEmpty())
+            program.start(QStringLiteral(PARLOWEN_PROGRAM), arguments);
+        else
+            program.start(QStringLiteral("/bin/sh"),
+                          QStringList{QStringLiteral("-c"), shell, QStringLiteral(PARLOWEN_PROGRAM)}
+                              + arguments);
     }
 
     ~Start()
@@ -240,6 +251,96 @@ private slots:
             QVERIFY(later.close());
             QCOMPARE(boxes, QList<QByteArray>());
         }
+    }
+
+    // A named pipe with no writer, given as the schedule to open, does not
+    // hold the program up: it says "This File is Invalid", and a
+    // termination signal still ends it in order at once.
+    void aNamedPipeDoesNotHoldTheProgramUp_data()
+    {
+        QTest::addColumn<bool>("onTheCommandLine");
+        QTest::newRow("FILE") << true;
+        QTest::newRow("LAST") << false;
+    }
+
+    void aNamedPipeDoesNotHoldTheProgramUp()
+    {
+        QFETCH(bool, onTheCommandLine);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString configHome = work.filePath(QStringLiteral("config"));
+        const QString pipe = work.filePath(QStringLiteral("pipe.sked"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (!onTheCommandLine) {
+            QSettings ini(configHome + QStringLiteral("/parlowen/KQ.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("FILE/LAST"), pipe);
+        }
+
+        Start run(configHome, work.filePath(QStringLiteral("data")),
+                  onTheCommandLine ? QStringList{pipe} : QStringList());
+        QByteArray box;
+        QVERIFY2(WaitForLine(run.program, "box ", 20000, &box), "no box: the program waits");
+        QCOMPARE(box, QByteArray("box Warning\tThis File is Invalid"));
+
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(::kill(pid_t(run.program.processId()), SIGTERM), 0);
+        QVERIFY(run.program.waitForFinished(5000));
+        const qint64 endedMs = ending.elapsed();
+        qInfo("ended %lld ms after the signal", endedMs);
+        QCOMPARE(run.program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.program.exitCode(), 0);
+        QVERIFY2(endedMs < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(endedMs)));
+        QFileInfo left(pipe);
+        QVERIFY(!left.isFile() && left.exists());
+    }
+
+    // A file name that is not valid UTF-8 makes no file and opens nothing:
+    // the user is told, and the schedule in use stays.
+    void aNameThatIsNotUtf8OpensNothing()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString configHome = work.filePath(QStringLiteral("config"));
+        const QString schedulePath = work.filePath(QStringLiteral("mine.sked"));
+        {
+            QFile schedule(schedulePath);
+            QVERIFY(schedule.open(QIODevice::WriteOnly));
+            schedule.write("KQ10000\tLater\t0\tchime.wav\t00:10:00\t01:00:00\t2*\t00:00:01\r\n");
+            QSettings ini(configHome + QStringLiteral("/parlowen/KQ.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("FILE/LAST"), schedulePath);
+        }
+        // The real file of that name is there.
+        const QByteArray name = QFile::encodeName(work.path()) + "/caf\xe9.sked";
+        {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "KQ10000\tCafe\t", 13), 13);
+            ::close(fd);
+        }
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("data")));
+        const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        // Only a shell hands over bytes that are not text.
+        Start run(configHome, work.filePath(QStringLiteral("data")), {work.path()},
+                  QStringLiteral("exec \"$0\" --start \"$1/$(printf 'caf\\351.sked')\""));
+        QByteArray box;
+        QVERIFY2(WaitForLine(run.program, "box ", 20000, &box), "nothing told");
+        QCOMPARE(box, "box Warning\tThe file " + QFile::decodeName(name).toUtf8()
+                          + " cannot be opened: its name is not valid in the system's encoding of "
+                            "file names (UTF-8), so Parlowen would open or make another file in its "
+                            "place.\\n\\nRename the file to open it.");
+        QVERIFY(run.send("answer Ok", "done answer"));
+        QVERIFY(run.send("title", "title Quenta Parlowen (" + schedulePath.toUtf8() + ")"));
+        // Nothing started either.
+        QVERIFY(run.send("enabled " + QByteArray::number(CommandId::ScheduleStart),
+                         "enabled " + QByteArray::number(CommandId::ScheduleStart) + " 1"));
+        QVERIFY(run.close());
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        const QSettings ini(configHome + QStringLiteral("/parlowen/KQ.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("FILE/LAST")).toString(), schedulePath);
+        // Qt cannot name it to remove it.
+        QCOMPARE(::unlink(name.constData()), 0);
     }
 };
 

@@ -13,10 +13,14 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -330,6 +334,47 @@ private slots:
         QCOMPARE(repetitionTexts(dlg), (QStringList{"8", "0", "9", "0"}));
         // Then the count follows the length, as the mode is by length.
         QTRY_COMPARE(repetitionTexts(dlg), (QStringList{"216", "0", "9", "0"}));
+    }
+
+    // The audio file chosen stands when KQ.ini cannot be written to
+    // remember it for the next new event; the user is told which file and
+    // why.
+    void chosenFileStandsWhenItCannotBeRemembered()
+    {
+        const QString ini = Profile::FilePath();
+        QVERIFY(QDir().mkpath(ini));
+        QFile probe(ini);
+        QVERIFY(!probe.open(QIODevice::ReadWrite));
+        QTemporaryDir dir;
+        const QString chosen = writeWave(dir, 1000);
+        CEventDlg dlg;
+        fillAsAdd(dlg, m_sixSeconds);
+        showOpened(dlg);
+
+        // The file dialog, then the box that comes up once it has closed.
+        QString text, caption;
+        std::optional<ModalAnswer> warning;
+        ModalAnswer files([&](QWidget *w) {
+            warning.emplace([&](QWidget *box) {
+                text = qobject_cast<QMessageBox *>(box)->text();
+                caption = box->windowTitle();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            });
+            auto *name = w->findChild<QLineEdit *>("fileNameEdit");
+            name->setText(chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(child<QPushButton>(dlg, "buttonOpenNew"), Qt::LeftButton);
+        QDir(ini).removeRecursively();
+        QVERIFY(files.seen());
+        QVERIFY(warning && warning->seen());
+        QCOMPARE(caption, QStringLiteral("Warning"));
+        QCOMPARE(text, QStringLiteral("The audio file could not be remembered for the next new "
+                                      "event.\n\nThe settings file %1 could not be written: Is a "
+                                      "directory")
+                           .arg(ini));
+        QCOMPARE(dlg.m_strWaveFile, chosen);
+        QTRY_COMPARE(child<QLabel>(dlg, "labelLength")->text(), QStringLiteral("00:00:01"));
     }
 
     void openNewTakesANewName()

@@ -8,6 +8,8 @@
 #include "sound/wavefile.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
+#include "smallfilesystem.h"
+#include "specialfiles.h"
 #include "testmain.h"
 #include "testwaves.h"
 
@@ -27,8 +29,12 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +182,23 @@ QString recordedLast()
     return Profile::ReadString("FILE", "LAST", NotRecorded);
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// `count` events, each line about 70 bytes.
+QByteArray schedule(int count)
+{
+    QByteArray data;
+    for (int i = 0; i < count; ++i)
+        data += "KQ10000\tEvent " + QByteArray::number(i)
+                + "\t0\t/snd/event.wav\t00:00:10\t01:00:00\t1*\t00:00:02\r\n";
+    return data;
+}
+
 } // namespace
 
 class TestFileCommands : public QObject
@@ -192,7 +215,8 @@ private slots:
         QDir(UserDataDirectory()).removeRecursively();
         QFile::remove(Profile::FilePath());
         QVERIFY(m_work.isValid());
-        for (const QString &name : QDir(m_work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        for (const QString &name :
+             QDir(m_work.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             QVERIFY(QFileInfo(m_work.filePath(name)).isDir()
                         ? QDir(m_work.filePath(name)).removeRecursively()
                         : QFile::remove(m_work.filePath(name)));
@@ -548,25 +572,32 @@ private slots:
     // A copy already there is never replaced by another file.
     void partlyReadFileIsKeptBeforeTheFirstSave_data()
     {
+        QTest::addColumn<QString>("fixtureName");
         QTest::addColumn<bool>("byClosing");
         QTest::addColumn<QByteArray>("copyThere");
         QTest::addColumn<QString>("copy");
-        QTest::newRow("Save") << false << QByteArray() << "bad.sked.bak";
-        QTest::newRow("Yes on closing") << true << QByteArray() << "bad.sked.bak";
+        const QString bad = QStringLiteral("bad-third-record.sked");
+        QTest::newRow("Save") << bad << false << QByteArray() << "bad.sked.bak";
+        QTest::newRow("Yes on closing") << bad << true << QByteArray() << "bad.sked.bak";
         QTest::newRow("a copy of something else there")
-            << false << QByteArray("someone's own\n") << "bad.sked.2.bak";
-        QTest::newRow("the same copy there") << false << contents(fixture("bad-third-record.sked"))
+            << bad << false << QByteArray("someone's own\n") << "bad.sked.2.bak";
+        QTest::newRow("the same copy there") << bad << false << contents(fixture(bad))
                                              << "bad.sked.bak";
+        // Its line break ends the record before the next one could be
+        // taken for the rest of it.
+        QTest::newRow("a record cut short, Save")
+            << "short-record.sked" << false << QByteArray() << "bad.sked.bak";
     }
 
     void partlyReadFileIsKeptBeforeTheFirstSave()
     {
+        QFETCH(QString, fixtureName);
         QFETCH(bool, byClosing);
         QFETCH(QByteArray, copyThere);
         QFETCH(QString, copy);
         const QString path = workFile("bad.sked");
-        const QByteArray original = contents(fixture("bad-third-record.sked"));
-        QVERIFY(QFile::copy(fixture("bad-third-record.sked"), path));
+        const QByteArray original = contents(fixture(fixtureName));
+        QVERIFY(QFile::copy(fixture(fixtureName), path));
         if (!copyThere.isEmpty()) {
             QFile file(workFile("bad.sked.bak"));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -719,6 +750,309 @@ private slots:
         QCOMPARE(none.answered(), 0);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(recordedLast(), NotRecorded);
+    }
+
+    // A save that did not reach the disk whole never replaces the file: on a
+    // real file system that is full, or fills up during the save, the old
+    // file stays byte for byte, the system's own reason is shown, and the
+    // changes stay unsaved. A small schedule goes to the disk in one piece
+    // at the end, a larger one in pieces the first of which fits.
+    void saveOnAFullDiskKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("room");
+        QTest::newRow("Save, no room") << "Save" << 12 << 0;
+        QTest::newRow("Save, room for a part") << "Save" << 400 << 4096;
+        QTest::newRow("Save As over it, no room") << "Save As" << 12 << 0;
+        QTest::newRow("Save As over it, room for a part") << "Save As" << 400 << 4096;
+        QTest::newRow("Save As under a new name, no room") << "Save As new" << 12 << 0;
+    }
+
+    void saveOnAFullDiskKeepsTheFile()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, events);
+        QFETCH(int, room);
+        SmallFileSystem disk(64 * 1024);
+        // Where nothing can be mounted, a limit on the size of the files
+        // this process writes fails the writes instead.
+        std::optional<FileSizeLimit> limit;
+        if (!disk.isMounted())
+            qInfo("%s; a limit on the file size stands for the full disk",
+                  qPrintable(disk.errorString()));
+        const QString folder = disk.isMounted() ? disk.path() : m_work.path();
+        const QString reason = disk.isMounted() ? QStringLiteral("No space left on device")
+                                                : QStringLiteral("File too large");
+        const QString path = folder + "/week.sked";
+        const QByteArray original = schedule(events);
+        writeFile(path, original);
+
+        CSchedulerDlg dlg;
+        dlg.show();
+        QVERIFY(dlg.OpenScheduleFile(path));
+        clickRow(dlg, 0);
+        QTest::mouseClick(ToolButton(dlg, CommandId::EventDelete), Qt::LeftButton);
+        QCOMPARE(dlg.isModified(), 1);
+
+        const QString target = command == "Save As new" ? folder + "/other.sked" : path;
+        if (disk.isMounted())
+            QVERIFY(disk.fill(room));
+        else
+            limit.emplace(room);
+        SeenBox warning;
+        QList<ModalChain::Answer> answers;
+        if (command != "Save")
+            answers << choose(target);
+        if (command == "Save As")
+            answers << press(QMessageBox::Yes); // replace it
+        answers << press(QMessageBox::Ok, &warning);
+        {
+            ModalChain chain(answers);
+            if (command == "Save")
+                QTest::mouseClick(ToolButton(dlg, CommandId::FileSave), Qt::LeftButton);
+            else
+                MenuItem(dlg, CommandId::FileSaveAs)->trigger();
+            QTRY_COMPARE(chain.answered(), answers.size());
+        }
+        limit.reset();
+
+        QCOMPARE(warning.caption, QStringLiteral("Warning"));
+        QCOMPARE(warning.text, QStringLiteral("The schedule could not be saved to %1:\n%2").arg(target, reason));
+        QCOMPARE(contents(path), original);
+        QCOMPARE(dlg.isModified(), 1);
+        QCOMPARE(dlg.schedulePath(), path);
+        QCOMPARE(dlg.windowTitle(), title(path));
+        // No new file, and nothing half-written left behind.
+        QStringList files{"week.sked"};
+        if (disk.isMounted())
+            files.prepend("filler");
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    }
+
+    // Only a regular file is read as a schedule, and opening never waits:
+    // whichever road it comes by, anything else is "This File is Invalid"
+    // at once, and a file too large to be a schedule is refused unread.
+    // The state is that of any file that could not be read.
+    void specialFilesAreInvalidOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        for (const char *kind : {"named pipe", "/dev/zero", "too large"})
+            for (const char *road : {"LAST", "command line", "File > Open", "handed over"})
+                // The file dialog itself takes no device.
+                if (QByteArray(kind) != "/dev/zero" || QByteArray(road) != "File > Open")
+                    QTest::addRow("%s, %s", kind, road) << kind << road;
+    }
+
+    void specialFilesAreInvalidOnEveryRoad()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        const QString path = MakeSpecial(kind, workFile("special.sked"));
+        QVERIFY(!path.isEmpty());
+        const QString box = kind == "too large"
+                                ? QStringLiteral("%1 is larger than 64 MiB, far more than any "
+                                                 "schedule takes: it was not read.")
+                                      .arg(path)
+                                : QStringLiteral("This File is Invalid");
+        QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
+        QVERIFY(Profile::WriteString("FILE", "LAST", road == "LAST" ? path : workFile("week.sked")));
+
+        SeenBox seen;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<CSchedulerDlg> dlg;
+        if (road == "LAST" || road == "command line") {
+            ModalChain chain({press(QMessageBox::Ok, &seen)});
+            dlg = std::make_unique<CSchedulerDlg>(nullptr, road == "command line" ? path : QString());
+            QCOMPARE(chain.answered(), 1);
+        } else {
+            dlg = std::make_unique<CSchedulerDlg>();
+            dlg->show();
+            // The schedule runs meanwhile, and goes on running.
+            QTest::mouseClick(ToolButton(*dlg, CommandId::ScheduleStart), Qt::LeftButton);
+            QList<ModalChain::Answer> answers{press(QMessageBox::Ok, &seen)};
+            if (road == "File > Open")
+                answers.prepend(choose(path));
+            ModalChain chain(answers);
+            if (road == "File > Open")
+                QTest::mouseClick(ToolButton(*dlg, CommandId::FileOpen), Qt::LeftButton);
+            else
+                QVERIFY(dlg->OpenScheduleFile(path));
+            QTRY_COMPARE(chain.answered(), answers.size());
+            QVERIFY(dlg->isCountDownRunning());
+        }
+        qInfo("answered after %lld ms", qint64(clock.elapsed()));
+        QCOMPARE(seen.caption, QStringLiteral("Warning"));
+        QCOMPARE(seen.text, box);
+        QCOMPARE(dlg->schedulePath(), path);
+        QCOMPARE(dlg->eventTable()->rowCount(), 0);
+        const bool opened = road == "File > Open" || road == "handed over";
+        QCOMPARE(dlg->windowTitle(), opened ? title(workFile("week.sked")) : TemplateTitle);
+        QCOMPARE(dlg->isModified(), 0);
+    }
+
+    // A name that is there but no regular file is never replaced by a save.
+    void saveDoesNotReplaceANamedPipe()
+    {
+        const QString path = MakeSpecial("named pipe", workFile("pipe.sked"));
+        QVERIFY(!path.isEmpty());
+        CSchedulerDlg dlg;
+        dlg.show();
+        dlg.eventTable()->insertAtTop(QStringLiteral("R1"));
+        SeenBox warning;
+        {
+            ModalChain chain({press(QMessageBox::Ok, &warning)});
+            QCOMPARE(dlg.SaveSchedule(path), 0);
+            QCOMPARE(chain.answered(), 1);
+        }
+        QCOMPARE(warning.text,
+                 QStringLiteral("The schedule could not be saved to %1:\nNot a regular file").arg(path));
+        struct stat info = {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(QDir(m_work.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.sked"});
+    }
+
+    // KQ.ini that cannot be written does not hold the window back: it
+    // closes, and the user is told which file and why. Ended from outside,
+    // nobody is asked: the word goes to standard error.
+    void settingsThatCannotBeWrittenAreTold_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("KQ.ini a folder, close box") << "folder" << true << "Is a directory";
+        QTest::newRow("KQ.ini a folder, ended from outside") << "folder" << false << "Is a directory";
+        QTest::newRow("read-only settings folder, close box")
+            << "read-only" << true << "Read-only file system";
+    }
+
+    void settingsThatCannotBeWrittenAreTold()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closeBox);
+        QFETCH(QString, reason);
+        QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
+        QVERIFY(QFile::copy(fixture("lf.sked"), workFile("other.sked")));
+        const QString ini = Profile::FilePath();
+        std::unique_ptr<SmallFileSystem> readOnly;
+        if (how == "folder") {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+            const QByteArray written = contents(ini);
+            readOnly = std::make_unique<SmallFileSystem>(64 * 1024, QFileInfo(ini).absolutePath());
+            if (!readOnly->isMounted())
+                QSKIP(qPrintable(readOnly->errorString()));
+            writeFile(ini, written);
+            QVERIFY(readOnly->makeReadOnly());
+        }
+        // The write fails for real, also for root.
+        QFile probe(ini);
+        QVERIFY(!probe.open(QIODevice::ReadWrite));
+
+        SeenBox seen;
+        {
+            CSchedulerDlg dlg;
+            dlg.show();
+            QVERIFY(dlg.OpenScheduleFile(workFile("other.sked")));
+            ModalChain chain({press(QMessageBox::Ok, &seen)}, closeBox ? 10000 : 500);
+            const QString text = QStringLiteral("The schedule in use could not be recorded for the "
+                                                "next start.\n\nThe settings file %1 could not be "
+                                                "written: %2")
+                                     .arg(ini, reason);
+            if (closeBox) {
+                dlg.close();
+                QTRY_COMPARE(chain.answered(), 1);
+                QCOMPARE(seen.caption, QStringLiteral("Warning"));
+                QCOMPARE(seen.text, text);
+            } else {
+                QTest::ignoreMessage(QtWarningMsg, qPrintable("parlowen: " + text));
+                dlg.OnEndSession();
+                QTest::qWait(600);
+                QCOMPARE(chain.answered(), 0);
+            }
+            QVERIFY(!dlg.isVisible());
+        }
+        readOnly.reset();
+        QDir(ini).removeRecursively();
+    }
+
+    // A remembered schedule that has gone is not made again where it was:
+    // the user hears of it once, and the default schedule opens as at a
+    // first start. The unnamed schedule, never saved, comes back as it was.
+    void missingLastScheduleIsToldAndNotMade_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("file gone") << "gone.sked" << true;
+        QTest::newRow("folder gone") << "gone/week.sked" << true;
+        QTest::newRow("unnamed, never saved") << "<unnamed>" << false;
+    }
+
+    void missingLastScheduleIsToldAndNotMade()
+    {
+        QFETCH(QString, last);
+        QFETCH(bool, told);
+        const QString path = last == "<unnamed>" ? userFile("NoName.sked") : workFile(last);
+        QVERIFY(QDir().mkpath(UserDataDirectory()));
+        QVERIFY(QFile::copy(fixture("crlf.sked"), userFile("default.sked")));
+        QVERIFY(Profile::WriteString("FILE", "LAST", path));
+
+        SeenBox seen;
+        ModalChain chain({press(QMessageBox::Ok, &seen)}, told ? 10000 : 500);
+        CSchedulerDlg dlg;
+        QTest::qWait(told ? 0 : 600);
+        QCOMPARE(chain.answered(), told ? 1 : 0);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(workFile("gone")));
+        if (told) {
+            QCOMPARE(seen.caption, QStringLiteral("Warning"));
+            QCOMPARE(seen.text, QStringLiteral("The schedule in use when Parlowen was last closed was "
+                                               "not found:\n\n%1\n\nThe default schedule is opened "
+                                               "instead.")
+                                    .arg(path));
+            QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+            QCOMPARE(dlg.windowTitle(), title(userFile("default.sked")));
+        } else {
+            QCOMPARE(dlg.eventTable()->rowCount(), 0);
+            QCOMPARE(dlg.windowTitle(), title(path));
+            QCOMPARE(dlg.schedulePath(), path);
+        }
+        QCOMPARE(dlg.isModified(), 0);
+    }
+
+    // A name the file dialog shows decoded, for a file whose name is not
+    // UTF-8, is not made into a new file beside it.
+    void openRefusesANameDecodingChanged()
+    {
+        const QByteArray realName = QFile::encodeName(m_work.path()) + "/caf\xe9.sked";
+        {
+            const int fd = ::open(realName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QString shown = workFile(QStringLiteral("caf\ufffd.sked"));
+        QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
+        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+        CSchedulerDlg dlg;
+        dlg.show();
+        SeenBox seen;
+        ModalChain chain({choose(shown), press(QMessageBox::Ok, &seen)});
+        QTest::mouseClick(ToolButton(dlg, CommandId::FileOpen), Qt::LeftButton);
+        QTRY_COMPARE(chain.answered(), 2);
+        QCOMPARE(seen.caption, QStringLiteral("Warning"));
+        QVERIFY2(seen.text.startsWith(QStringLiteral("The file %1 cannot be opened").arg(shown)),
+                 qPrintable(seen.text));
+        QCOMPARE(::access(realName.constData(), F_OK), 0);
+        QVERIFY(!QFileInfo::exists(shown));
+        // The schedule in use stays.
+        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(dlg.schedulePath(), workFile("week.sked"));
+        // Qt cannot name it to remove it.
+        QCOMPARE(::unlink(realName.constData()), 0);
     }
 
     void largeScheduleOpensQuickly()

@@ -1,11 +1,17 @@
 #include "files/schedulefile.h"
 #include "schedule/eventtable.h"
+#include "specialfiles.h"
 #include "testmain.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +93,22 @@ private:
     qint64 *m_passedOn;
 };
 
+// Loads `path` on a thread of its own, and fails the test at once, rather
+// than hanging it, when the load does not come back within five seconds. A
+// named pipe that holds the load up is opened for writing, to let it go.
+ScheduleFile::LoadResult loadWithin5s(const QString &path)
+{
+    auto load = std::async(std::launch::async, [path] { return ScheduleFile::Load(path, {}); });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0 || load.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            qFatal("loading %s did not come back", qPrintable(path));
+        ::close(writer);
+        QTest::qFail(qPrintable("loading " + path + " waited for a writer"), __FILE__, __LINE__);
+    }
+    return load.get();
+}
+
 const QStringList ThreeRows{
     "R1|0|/snd/one.wav|00:12:30|01:00:00|50*|00:05:00",
     "R2|1|/snd/two.wav|00:59:59|01:00:00|2*|00:00:06",
@@ -121,6 +143,14 @@ private slots:
             << "bad-third-record.sked" << false << ThreeRows.mid(1);
         QTest::newRow("blank line between records") << "blank-line.sked" << false
                                                     << ThreeRows.mid(2);
+        // A line break where a TAB is due ends the record as a bad one,
+        // before it takes the next record's fields; at the very end of the
+        // file it ends the last record, whose missing fields read empty.
+        QTest::newRow("record cut short before the next")
+            << "short-record.sked" << false << ThreeRows.mid(1);
+        QTest::newRow("last record cut short by its line end")
+            << "short-last-record.sked" << true
+            << QStringList{"R1|0|/snd/one.wav|00:12:30|||"} + ThreeRows.mid(1);
         // The 300-byte name spills into the fields after it.
         QTest::newRow("300-byte field")
             << "field-300-bytes.sked" << true
@@ -160,6 +190,40 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 0);
     }
 
+    // Only a regular file is read, and opening never waits: anything else
+    // reads as a file that cannot be read, at once. A file larger than a
+    // schedule can be is refused unread.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("named pipe without a writer") << "named pipe" << false;
+        QTest::newRow("endless device") << "/dev/zero" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("socket") << "socket" << false;
+        QTest::newRow("larger than a schedule can be") << "too large" << true;
+        // Read, and found to hold no record.
+        QTest::newRow("just as large as a schedule can be") << "largest size" << false;
+    }
+
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = MakeSpecial(kind, dir.filePath("special.sked"));
+        QVERIFY(!path.isEmpty());
+        const ScheduleFile::LoadResult result = loadWithin5s(path);
+        QVERIFY(!result.complete);
+        QVERIFY(result.rows.isEmpty());
+        QCOMPARE(result.problem, refused ? QStringLiteral("%1 is larger than 64 MiB, far more than "
+                                                          "any schedule takes: it was not read.")
+                                               .arg(path)
+                                         : QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 kind == "/dev/zero" ? QStringList() : QStringList{"special.sked"});
+    }
+
     void unreadablePathIsIncomplete_data()
     {
         QTest::addColumn<QString>("relativePath");
@@ -193,6 +257,11 @@ private slots:
         QTest::newRow("drive letter") << "C:\\a.wav" << "/prog/C:\\a.wav";
         QTest::newRow("one character") << "a" << "/prog/a";
         QTest::newRow("empty") << "" << "/prog/";
+        // A name that leads nowhere is not made too long to be saved again.
+        QTest::newRow("relative, just fits once completed")
+            << QString(244, u'b') + ".wav" << "/prog/" + QString(244, u'b') + ".wav";
+        QTest::newRow("relative, too long once completed")
+            << QString(245, u'b') + ".wav" << QString(245, u'b') + ".wav";
     }
 
     void resolvesWavePaths()
@@ -207,6 +276,59 @@ private slots:
         }
         QCOMPARE(ScheduleFile::ResolveWavePath(field, {firstDir, QStringLiteral("/prog/")}),
                  QString(path).replace(QStringLiteral("<first>"), firstDir));
+    }
+
+    // A short relative wave name in a folder whose path is long: where no
+    // file is, the name stays as read and the schedule is saved back byte
+    // for byte; where the file is, the load stops there and says why.
+    void longCompletedWavePaths_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("no file there") << false;
+        QTest::newRow("the file there") << true;
+    }
+
+    void longCompletedWavePaths()
+    {
+        QFETCH(bool, fileThere);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        while (folder.size() < 100)
+            folder += "/" + QString(20, u'f');
+        QVERIFY(QDir().mkpath(folder));
+        const QString wave = QString(180, u'w') + ".wav";
+        if (fileThere) {
+            QFile file(folder + '/' + wave);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QByteArray saved = contents(QStringLiteral(PARLOWEN_TEST_DATA_DIR "/crlf.sked"))
+                                 + "KQ10000\tFar\t0\t" + wave.toUtf8()
+                                 + "\t00:00:10\t00:01:00\t1*\t00:00:01\r\n";
+        const QString path = dir.filePath("far.sked");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(saved);
+        }
+        const ScheduleFile::LoadResult loaded = ScheduleFile::Load(path, {folder + '/'});
+        const qsizetype completed = (folder + '/' + wave).toUtf8().size();
+        QVERIFY(completed > 254);
+        if (fileThere) {
+            QVERIFY(!loaded.complete);
+            QCOMPARE(describe(loaded.rows), ThreeRows);
+            QCOMPARE(loaded.problem, QStringLiteral("The field \"Wave file\" of the event \"Far\" is %1 "
+                                                    "bytes long; a schedule file holds at most 254 "
+                                                    "bytes in a field.")
+                                         .arg(completed));
+            return;
+        }
+        QVERIFY(loaded.complete);
+        QCOMPARE(loaded.rows.first().cells[EventTable::WaveFile], wave);
+        EventTable table;
+        table.insertAtTop(loaded.rows);
+        const ScheduleFile::SaveResult result = ScheduleFile::Save(table, path);
+        QVERIFY2(result.saved, qPrintable(result.error));
+        QCOMPARE(contents(path), saved);
     }
 
     void writesTheLayoutByteForByte()

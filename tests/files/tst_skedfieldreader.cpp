@@ -90,6 +90,51 @@ private slots:
         QCOMPARE(eofAfter, eof);
     }
 
+    // Where a line end may stop a TAB field: it ends the field, and is
+    // told; nothing but line ends after it is the end of the data.
+    void lineEndStopsAField_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QList<QByteArray>>("fields");
+        QTest::addColumn<QList<bool>>("lineEnd");
+        QTest::addColumn<QList<bool>>("eof");
+
+        QTest::newRow("line end where a TAB is due")
+            << QByteArray("ab\ncd\tef") << QList<QByteArray>{"ab", "cd", "ef"}
+            << QList<bool>{true, false, false} << QList<bool>{false, false, true};
+        QTest::newRow("CR LF too") << QByteArray("ab\r\ncd\t") << QList<QByteArray>{"ab", "cd"}
+                                   << QList<bool>{true, false} << QList<bool>{false, false};
+        QTest::newRow("only line ends after it") << QByteArray("ab\r\n\n\r\n")
+                                                 << QList<QByteArray>{"ab", ""}
+                                                 << QList<bool>{true, false} << QList<bool>{true, true};
+        QTest::newRow("lone CR is text") << QByteArray("a\rb\tc") << QList<QByteArray>{"a\rb", "c"}
+                                         << QList<bool>{false, false} << QList<bool>{false, true};
+        QTest::newRow("254 bytes then a line end")
+            << repeated('x', 254) + "\ny\t" << QList<QByteArray>{repeated('x', 254), "y"}
+            << QList<bool>{true, false} << QList<bool>{false, false};
+    }
+
+    void lineEndStopsAField()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QList<QByteArray>, fields);
+        QFETCH(QList<bool>, lineEnd);
+        QFETCH(QList<bool>, eof);
+
+        SkedFieldReader reader(data);
+        QList<QByteArray> read;
+        QList<bool> lineEndAfter;
+        QList<bool> eofAfter;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            read << reader.read('\t', true);
+            lineEndAfter << reader.lineEndMet();
+            eofAfter << reader.eofMet();
+        }
+        QCOMPARE(read, fields);
+        QCOMPARE(lineEndAfter, lineEnd);
+        QCOMPARE(eofAfter, eof);
+    }
+
     void decodesFields_data()
     {
         QTest::addColumn<QByteArray>("field");
