@@ -16,8 +16,11 @@
 #include "modalanswer.h"
 #include "testmain.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMenu>
+
+#include <functional>
 
 namespace {
 
@@ -64,6 +67,19 @@ struct Window
     QString toolTip() const { return tray->systemTrayIcon()->toolTip(); }
     QString startIn(int row = 0) const { return dlg.eventTable()->text(row, EventTable::StartIn); }
 };
+
+// Runs `step` from the event loop once `ready` holds, or when five seconds
+// have gone by whatever holds then: a slow machine only waits longer, and a
+// step that never comes about still shows in what `step` notes.
+void WhenReady(QObject *context, std::function<bool()> ready, std::function<void()> step,
+               QDeadlineTimer deadline = QDeadlineTimer(5000))
+{
+    if (ready() || deadline.hasExpired()) {
+        step();
+        return;
+    }
+    QTimer::singleShot(20, context, [=] { WhenReady(context, ready, step, deadline); });
+}
 
 } // namespace
 
@@ -154,36 +170,50 @@ private slots:
         w.dlg.eventTable()->insertAtTop({Row(QStringLiteral("Tea"), QStringLiteral("00:10:00"))});
         QStringList log;
         auto note = [&](const QString &what) { log << what; };
-        // Each step runs from the window's own event loop; the log shows
+        auto shown = [&] { return w.dlg.isVisible(); };
+        auto press = [&](const char *text) {
+            if (QAction *action = w.item(text))
+                action->trigger();
+            else
+                note(QStringLiteral("no ") + QLatin1String(text));
+        };
+        // A click on the icon shows or hides the window as the tray saw it
+        // last; the tray has seen a change once its menu offers the way back.
+        auto shownAndSeen = [&] { return shown() && w.item("Hide Parlowen"); };
+        auto hiddenAndSeen = [&] { return !shown() && w.item("Show Parlowen"); };
+        // Each step runs from the window's own event loop, once what it
+        // looks at has come about (or has had ample time to); the log shows
         // what the user would have seen.
-        QTimer::singleShot(0, &w.dlg, [&] {
-            w.item("Start")->trigger();
-            w.item("Hide Parlowen")->trigger();
-            note(w.dlg.isVisible() ? "shown" : "hidden");
+        WhenReady(&w.dlg, shownAndSeen, [&] {
+            press("Start");
+            press("Hide Parlowen");
+            note(shown() ? "shown" : "hidden");
+            WhenReady(&w.dlg, [&] { return w.startIn() != QLatin1String("00:10:00"); }, [&] {
+                note(shown() ? "shown" : "hidden");
+                note(w.startIn() == QLatin1String("00:10:00") ? "not counted" : "counted");
+                WhenReady(&w.dlg, hiddenAndSeen, [&] {
+                    note(w.item("Show Parlowen") ? "offers Show" : "no Show");
+                    press("Show Parlowen");
+                    WhenReady(&w.dlg, shownAndSeen, [&] {
+                        note(shown() ? "shown" : "hidden");
+                        // A left click on the icon hides it, another shows it.
+                        emit w.tray->systemTrayIcon()->activated(QSystemTrayIcon::Trigger);
+                        WhenReady(&w.dlg, hiddenAndSeen, [&] {
+                            note(shown() ? "shown" : "hidden");
+                            emit w.tray->systemTrayIcon()->activated(QSystemTrayIcon::Trigger);
+                            WhenReady(&w.dlg, shownAndSeen, [&] {
+                                note(shown() ? "shown" : "hidden");
+                                note(w.dlg.isCountDownRunning() ? "running" : "stopped");
+                                press("Hide Parlowen");
+                                WhenReady(&w.dlg, hiddenAndSeen, [&] { press("Quit"); });
+                            });
+                        });
+                    });
+                });
+            });
         });
-        QTimer::singleShot(1600, &w.dlg, [&] {
-            note(w.dlg.isVisible() ? "shown" : "hidden");
-            note(w.startIn() == QLatin1String("00:10:00") ? "not counted" : "counted");
-            note(w.item("Show Parlowen") ? "offers Show" : "no Show");
-            w.item("Show Parlowen")->trigger();
-        });
-        QTimer::singleShot(1800, &w.dlg, [&] {
-            note(w.dlg.isVisible() ? "shown" : "hidden");
-            // A left click on the icon hides it, another shows it.
-            emit w.tray->systemTrayIcon()->activated(QSystemTrayIcon::Trigger);
-        });
-        QTimer::singleShot(2000, &w.dlg, [&] {
-            note(w.dlg.isVisible() ? "shown" : "hidden");
-            emit w.tray->systemTrayIcon()->activated(QSystemTrayIcon::Trigger);
-        });
-        QTimer::singleShot(2200, &w.dlg, [&] {
-            note(w.dlg.isVisible() ? "shown" : "hidden");
-            note(w.dlg.isCountDownRunning() ? "running" : "stopped");
-            w.item("Hide Parlowen")->trigger();
-        });
-        QTimer::singleShot(2400, &w.dlg, [&] { w.item("Quit")->trigger(); });
         // Should the window not end, the test does not hang.
-        QTimer::singleShot(10000, &w.dlg, [&] { w.dlg.done(99); });
+        QTimer::singleShot(30000, &w.dlg, [&] { w.dlg.done(99); });
 
         const int result = w.dlg.exec();
         note("ended");
@@ -214,7 +244,7 @@ private slots:
         QString question;
         bool shownForTheQuestion = false;
         std::unique_ptr<ModalAnswer> reply;
-        QTimer::singleShot(0, &w.dlg, [&] {
+        WhenReady(&w.dlg, [&] { return w.dlg.isVisible() && w.item("Hide Parlowen"); }, [&] {
             w.item("Hide Parlowen")->trigger();
             reply = std::make_unique<ModalAnswer>([&](QWidget *box) {
                 shownForTheQuestion = w.dlg.isVisible();
@@ -222,8 +252,9 @@ private slots:
                 qobject_cast<QMessageBox *>(box)->done(answer);
             });
             w.item("Quit")->trigger();
+            // The question has been answered; a window kept open is ended here.
+            QTimer::singleShot(500, &w.dlg, [&] { w.dlg.done(99); });
         });
-        QTimer::singleShot(1000, &w.dlg, [&] { w.dlg.done(99); });
         const int result = w.dlg.exec();
 
         QCOMPARE(question, QStringLiteral("This document has been modified\n\n\rDo you want to save"));
