@@ -2,7 +2,7 @@
 
 #include "sound/defaultsound.h"
 #include "sound/sdlaudio.h"
-#include "sound/wavefile.h"
+#include "sound/wavestream.h"
 
 #include <algorithm>
 #include <memory>
