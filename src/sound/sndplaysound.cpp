@@ -1,7 +1,8 @@
 #include "sound/sndplaysound.h"
 
+#include "sound/audioplayback.h"
 #include "sound/defaultsound.h"
-#include "sound/sdlaudio.h"
+#include "sound/streamingplayback.h"
 #include "sound/wavestream.h"
 
 #include <algorithm>
