@@ -10,6 +10,7 @@
 //       this probe drains, so the first sound in it marks the moment).
 
 #include "sound/defaultsound.h"
+#include "sound/audioplayback.h"
 #include "sound/sdlaudio.h"
 #include "sound/sndplaysound.h"
 #include "sound/wavefile.h"

@@ -2,8 +2,9 @@
 
 #include <system_error>
 
-PlaybackEngine::PlaybackEngine(EventTable *table)
+PlaybackEngine::PlaybackEngine(EventTable *table, SoundPlayer playSound)
     : m_reader(table)
+    , m_playSound(std::move(playSound))
     , m_startThread([](std::function<void()> body) { return std::thread(std::move(body)); })
 {
 }
@@ -37,7 +38,7 @@ bool PlaybackEngine::startWorker(std::unique_ptr<PlaybackJob> job)
     m_pendingJob = std::move(job);
     try {
         m_worker = m_startThread([this, cancel = m_shutdown.get_token()] {
-            PlaybackThreadProc(std::move(m_pendingJob), m_flags, cancel);
+            PlaybackThreadProc(std::move(m_pendingJob), m_flags, cancel, m_playSound);
         });
         return true;
     } catch (const std::system_error &) {

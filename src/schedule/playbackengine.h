@@ -19,7 +19,8 @@ class PlaybackEngine
 public:
     using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
-    explicit PlaybackEngine(EventTable *table);
+    // Every play of the engine's workers goes to `playSound`.
+    explicit PlaybackEngine(EventTable *table, SoundPlayer playSound = PlayEventSound);
     ~PlaybackEngine();
 
     PlaybackEngine(const PlaybackEngine &) = delete;
@@ -50,6 +51,7 @@ public:
 
 private:
     EventTableReader m_reader;
+    const SoundPlayer m_playSound;
     PlaybackFlags m_flags;
     std::stop_source m_shutdown;
     // From startWorker() until the new worker takes it.

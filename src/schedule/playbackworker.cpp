@@ -28,8 +28,16 @@ void StopWaiting::renew()
         m_source = std::stop_source();
 }
 
+SoundEnd PlayEventSound(const QString &waveFile, const QString &eventName,
+                        std::stop_token cancel, std::stop_token stopWaiting)
+{
+    bool stalled = false;
+    sndPlaySound(waveFile, SndSync, cancel, eventName, stopWaiting, &stalled);
+    return stalled ? SoundEnd::FileStalled : SoundEnd::Ended;
+}
+
 int PlaybackThreadProc(std::unique_ptr<PlaybackJob> job, PlaybackFlags &flags,
-                       std::stop_token cancel)
+                       std::stop_token cancel, const SoundPlayer &playSound)
 {
     for (int played = 0; played < job->nRepetitions; ++played) {
         if (flags.stopRequest.load() != 0 || cancel.stop_requested())
@@ -43,13 +51,12 @@ int PlaybackThreadProc(std::unique_ptr<PlaybackJob> job, PlaybackFlags &flags,
             job->pList->texts(job->nItem, {EventTable::WaveFile, EventTable::EventName}, cancel);
         if (!cells)
             break;
-        bool stalled = false;
-        sndPlaySound(cells->at(0), SndSync, cancel, cells->at(1), stopWaiting, &stalled);
+        const SoundEnd end = playSound(cells->at(0), cells->at(1), cancel, stopWaiting);
         // Stop lets a play and its pause run to their end. A play whose file
         // stalled after Stop has not, and no play follows it: a pause would
         // only hold the count-down for nothing. A Start that came first has
         // cleared the request, and the worker plays on.
-        if (stalled && flags.stopRequest.load() != 0)
+        if (end == SoundEnd::FileStalled && flags.stopRequest.load() != 0)
             break;
         if (!SleepFor(std::chrono::seconds(job->nPauseSec), cancel))
             break;

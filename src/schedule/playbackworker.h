@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -48,6 +51,22 @@ struct PlaybackFlags
     StopWaiting stopWaiting;
 };
 
+// How a play ended, as far as the worker is concerned: whether its file
+// stalled once waiting had been stopped.
+enum class SoundEnd { Ended, FileStalled };
+
+// Plays an event's sound file on the calling thread and returns when the play
+// has ended. `cancel` cuts it short at once; once `stopWaiting` is requested
+// it goes on only as long as its file keeps up. The sound server shows the
+// play under `eventName`.
+using SoundPlayer = std::function<SoundEnd(const QString &waveFile, const QString &eventName,
+                                           std::stop_token cancel, std::stop_token stopWaiting)>;
+
+// The program's own player: sndPlaySound(), which plays the default sound
+// for a file that cannot be played.
+SoundEnd PlayEventSound(const QString &waveFile, const QString &eventName,
+                        std::stop_token cancel, std::stop_token stopWaiting);
+
 // The worker: plays the row's wave file nRepetitions times with a pause after
 // each play, reading the file name (and the event's name, which the sound
 // server shows) afresh before every play and the stop request before every
@@ -55,6 +74,6 @@ struct PlaybackFlags
 // as its file keeps up; one whose file stalls ends there, and so does the
 // worker, without the pause. Frees the job and clears the busy flag as its
 // last acts. `cancel` is the window's shutdown: it cuts a sound, a pause or a
-// pending read short and ends the worker.
+// pending read short and ends the worker. Every play goes to `playSound`.
 int PlaybackThreadProc(std::unique_ptr<PlaybackJob> job, PlaybackFlags &flags,
-                       std::stop_token cancel);
+                       std::stop_token cancel, const SoundPlayer &playSound);

@@ -1,8 +1,9 @@
 #include "sound/sndplaysound.h"
 
+#include "sound/audioplayback.h"
 #include "sound/defaultsound.h"
-#include "sound/sdlaudio.h"
-#include "sound/wavefile.h"
+#include "sound/streamingplayback.h"
+#include "sound/wavestream.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "sound/wavedevice.h"
 
-#include "sound/sdlaudio.h"
+#include "sound/audiocapture.h"
+#include "sound/audioplayback.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,6 +2,8 @@
 #include "schedule/eventtable.h"
 #include "schedule/playbackengine.h"
 #include "schedule/scheduletick.h"
+#include "sound/audiocapture.h"
+#include "sound/audioplayback.h"
 #include "sound/sdlaudio.h"
 #include "sound/wavefile.h"
 #include "privatepulseserver.h"

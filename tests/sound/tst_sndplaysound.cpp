@@ -1,6 +1,8 @@
+#include "sound/audioplayback.h"
 #include "sound/defaultsound.h"
 #include "sound/sdlaudio.h"
 #include "sound/sndplaysound.h"
+#include "sound/streamingplayback.h"
 #include "sound/wavefile.h"
 #include "diskaudiocapture.h"
 #include "slowfifo.h"
