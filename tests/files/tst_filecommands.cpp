@@ -6,6 +6,7 @@
 #include "platform/userdatadirectory.h"
 #include "schedule/eventtable.h"
 #include "sound/wavefile.h"
+#include "eventnames.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
 #include "smallfilesystem.h"
@@ -138,14 +139,6 @@ ModalChain::Answer cancel()
     return [](QWidget *w) { static_cast<QDialog *>(w)->reject(); };
 }
 
-QStringList names(const EventTable &table)
-{
-    QStringList out;
-    for (int r = 0; r < table.rowCount(); ++r)
-        out << table.text(r, EventTable::EventName);
-    return out;
-}
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -226,7 +219,7 @@ private slots:
     {
         QVERIFY(QFile::copy(fixture("crlf.sked"), userFile("default.sked")));
         CSchedulerDlg dlg;
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
         QCOMPARE(dlg.windowTitle(), title(userFile("default.sked")));
         QCOMPARE(dlg.isModified(), 0);
     }
@@ -265,7 +258,7 @@ private slots:
         QCOMPARE(chain.answered(), 1);
         QCOMPARE(box.text, QStringLiteral("This File is Invalid"));
         QCOMPARE(box.caption, QStringLiteral("Warning"));
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R2", "R3"}));
         QCOMPARE(dlg.windowTitle(), TemplateTitle);
         QCOMPARE(dlg.schedulePath(), workFile("bad.sked"));
     }
@@ -285,7 +278,7 @@ private slots:
         }
         QCOMPARE(recordedLast(), workFile("week.sked"));
         CSchedulerDlg next;
-        QCOMPARE(names(*next.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(EventNames(*next.eventTable()), (QStringList{"R1", "R2", "R3"}));
         QCOMPARE(next.windowTitle(), title(workFile("week.sked")));
     }
 
@@ -455,7 +448,7 @@ private slots:
         // The question, then Save As; no Open dialog after it.
         QTRY_COMPARE(chain.answered(), 2);
         QVERIFY(dlg.isVisible());
-        QCOMPARE(names(*dlg.eventTable()), QStringList{"kept"});
+        QCOMPARE(EventNames(*dlg.eventTable()), QStringList{"kept"});
         QCOMPARE(dlg.isModified(), 1);
         QCOMPARE(dlg.windowTitle(), title(userFile("NoName.sked")));
         QCOMPARE(recordedLast(), NotRecorded);
@@ -528,7 +521,7 @@ private slots:
         const QString path = chosen.isEmpty() ? userFile("NoName.sked")
                                               : workFile(chosen.endsWith(".sked") ? chosen : chosen + ".sked");
         QCOMPARE(seen.text, box);
-        QCOMPARE(names(*dlg.eventTable()), rows);
+        QCOMPARE(EventNames(*dlg.eventTable()), rows);
         QCOMPARE(dlg.schedulePath(), path);
         QCOMPARE(dlg.windowTitle(), title(takesTheFile ? path : userFile("NoName.sked")));
         QCOMPARE(dlg.isModified(), takesTheFile ? 0 : 1);
@@ -613,7 +606,7 @@ private slots:
             QTRY_COMPARE(chain.answered(), 2);
         }
         QCOMPARE(invalid.text, QStringLiteral("This File is Invalid"));
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R2", "R3"}));
         QCOMPARE(dlg.schedulePath(), path);
 
         SeenBox saved;
@@ -1014,7 +1007,7 @@ private slots:
                                                "not found:\n\n%1\n\nThe default schedule is opened "
                                                "instead.")
                                     .arg(path));
-            QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+            QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
             QCOMPARE(dlg.windowTitle(), title(userFile("default.sked")));
         } else {
             QCOMPARE(dlg.eventTable()->rowCount(), 0);
@@ -1049,7 +1042,7 @@ private slots:
         QCOMPARE(::access(realName.constData(), F_OK), 0);
         QVERIFY(!QFileInfo::exists(shown));
         // The schedule in use stays.
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
         QCOMPARE(dlg.schedulePath(), workFile("week.sked"));
         // Qt cannot name it to remove it.
         QCOMPARE(::unlink(realName.constData()), 0);
