@@ -874,7 +874,7 @@ private slots:
             else
                 QVERIFY(dlg->OpenScheduleFile(path));
             QTRY_COMPARE(chain.answered(), answers.size());
-            QVERIFY(dlg->isCountDownRunning());
+            QVERIFY(dlg->isScheduleRunning());
         }
         qInfo("answered after %lld ms", qint64(clock.elapsed()));
         QCOMPARE(seen.caption, QStringLiteral("Warning"));
