@@ -17,7 +17,7 @@
 #include "platform/datavalidation.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "platform/resources.h"
 #include "schedule/countdown.h"
@@ -436,8 +436,7 @@ void CSchedulerDlg::OnHelp()
 void CSchedulerDlg::OnEventAdd()
 {
     CEventDlg editor(this);
-    editor.setFields(NewEventFields(Profile::ReadString(
-        QStringLiteral("Last"), QStringLiteral("FileName"), SchedulePaths::DefaultWavePath())));
+    editor.setFields(NewEventFields(Settings::lastWaveFile(SchedulePaths::DefaultWavePath())));
     if (editor.exec() != IdOk)
         return;
     SetModified();
@@ -757,7 +756,7 @@ void CSchedulerDlg::RememberSchedule(bool mayTell)
     // The window closes all the same: the schedule itself is not at stake.
     const QString text = QStringLiteral("The schedule in use could not be recorded for the next "
                                         "start.\n\n")
-                         + Profile::NotWrittenText(reason);
+                         + Settings::notWrittenText(reason);
     if (mayTell)
         ShowMessageBox(this, text, QStringLiteral("Warning"));
     else

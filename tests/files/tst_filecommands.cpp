@@ -1,7 +1,7 @@
 #include "app/schedulerdlg.h"
 #include "controls/eventlistctrl.h"
 #include "platform/commandids.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "platform/userdatadirectory.h"
 #include "schedule/eventtable.h"
@@ -179,7 +179,7 @@ void clickRow(CSchedulerDlg &dlg, int row)
 
 QString recordedLast()
 {
-    return Profile::ReadString("FILE", "LAST", NotRecorded);
+    return Settings::lastSchedule(NotRecorded);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_programDir.path()));
         SetProgramDirectoryForTesting(m_programDir.path());
         QDir(UserDataDirectory()).removeRecursively();
-        QFile::remove(Profile::FilePath());
+        QFile::remove(Settings::filePath());
         QVERIFY(m_work.isValid());
         for (const QString &name :
              QDir(m_work.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
@@ -241,7 +241,7 @@ private slots:
 
     void emptyLastLoadsNothingAndIsKept()
     {
-        QVERIFY(Profile::WriteString("FILE", "LAST", QString()));
+        QVERIFY(Settings::setLastSchedule(QString()));
         CSchedulerDlg dlg;
         dlg.show();
         QCOMPARE(dlg.windowTitle(), TemplateTitle);
@@ -258,7 +258,7 @@ private slots:
     void invalidLastScheduleIsReportedAtStart()
     {
         QVERIFY(QFile::copy(fixture("bad-third-record.sked"), workFile("bad.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("bad.sked")));
+        QVERIFY(Settings::setLastSchedule(workFile("bad.sked")));
         SeenBox box;
         ModalChain chain({press(QMessageBox::Ok, &box)});
         CSchedulerDlg dlg;
@@ -348,7 +348,7 @@ private slots:
 
     void saveWithoutAnyPathAsksForAName()
     {
-        QVERIFY(Profile::WriteString("FILE", "LAST", QString()));
+        QVERIFY(Settings::setLastSchedule(QString()));
         CSchedulerDlg dlg;
         ModalChain chain({cancel()});
         QCOMPARE(dlg.OnFileSave(), 0);
@@ -368,7 +368,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(int, mode);
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("a.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("a.sked")));
+        QVERIFY(Settings::setLastSchedule(workFile("a.sked")));
         CSchedulerDlg dlg;
         dlg.show();
 
@@ -857,7 +857,7 @@ private slots:
                                       .arg(path)
                                 : QStringLiteral("This File is Invalid");
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", road == "LAST" ? path : workFile("week.sked")));
+        QVERIFY(Settings::setLastSchedule(road == "LAST" ? path : workFile("week.sked")));
 
         SeenBox seen;
         QElapsedTimer clock;
@@ -936,12 +936,12 @@ private slots:
         QFETCH(QString, reason);
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
         QVERIFY(QFile::copy(fixture("lf.sked"), workFile("other.sked")));
-        const QString ini = Profile::FilePath();
+        const QString ini = Settings::filePath();
         std::unique_ptr<SmallFileSystem> readOnly;
         if (how == "folder") {
             QVERIFY(QDir().mkpath(ini));
         } else {
-            QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+            QVERIFY(Settings::setLastSchedule(workFile("week.sked")));
             const QByteArray written = contents(ini);
             readOnly = std::make_unique<SmallFileSystem>(64 * 1024, QFileInfo(ini).absolutePath());
             if (!readOnly->isMounted())
@@ -999,7 +999,7 @@ private slots:
         const QString path = last == "<unnamed>" ? userFile("NoName.sked") : workFile(last);
         QVERIFY(QDir().mkpath(UserDataDirectory()));
         QVERIFY(QFile::copy(fixture("crlf.sked"), userFile("default.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", path));
+        QVERIFY(Settings::setLastSchedule(path));
 
         SeenBox seen;
         ModalChain chain({press(QMessageBox::Ok, &seen)}, told ? 10000 : 500);
@@ -1036,7 +1036,7 @@ private slots:
         }
         const QString shown = workFile(QStringLiteral("caf\ufffd.sked"));
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+        QVERIFY(Settings::setLastSchedule(workFile("week.sked")));
         CSchedulerDlg dlg;
         dlg.show();
         SeenBox seen;
