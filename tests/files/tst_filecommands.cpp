@@ -43,6 +43,10 @@ namespace {
 // answer runs from the event loop of the window it answers, so a window that
 // the answer itself opens is answered too. A window may come up again (a
 // file dialog after its overwrite question) and takes the next answer then.
+// A window is answered only once it has been the active one for two looks in
+// a row: right after its question was answered, a file dialog is still on
+// screen for one turn of the question's event loop before it closes, and is
+// not the next window then.
 class ModalChain
 {
 public:
@@ -59,7 +63,9 @@ public:
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this, timeoutMs] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible() && modal != m_last
+            const bool settled = modal && modal == m_seenBefore;
+            m_seenBefore = modal;
+            if (settled && modal->isVisible() && modal != m_last
                 && !modal->property(AlreadyOpen).toBool() && m_answered < m_answers.size()) {
                 m_last = modal;
                 QTimer::singleShot(0, modal, [modal, answer = m_answers.at(m_answered)] {
@@ -80,6 +86,7 @@ private:
     QList<Answer> m_answers;
     int m_answered = 0;
     QPointer<QWidget> m_last;
+    QPointer<QWidget> m_seenBefore;
     QTimer m_timer;
     QElapsedTimer m_deadline;
 };
