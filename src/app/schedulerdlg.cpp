@@ -15,7 +15,7 @@
 #include "platform/datavalidation.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/resources.h"
 #include "schedule/eventtable.h"
 
@@ -269,8 +269,7 @@ void CSchedulerDlg::OnHelp()
 void CSchedulerDlg::OnEventAdd()
 {
     CEventDlg editor(this);
-    editor.setFields(NewEventFields(Profile::ReadString(
-        QStringLiteral("Last"), QStringLiteral("FileName"), SchedulePaths::DefaultWavePath())));
+    editor.setFields(NewEventFields(Settings::lastWaveFile(SchedulePaths::DefaultWavePath())));
     if (editor.exec() == IdOk)
         m_document.addEvent(EventCells(editor.fields()));
 }

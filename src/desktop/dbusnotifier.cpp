@@ -1,7 +1,7 @@
 #include "desktop/dbusnotifier.h"
 
-#include "desktop/desktopsettings.h"
 #include "platform/resources.h"
+#include "platform/settings.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -69,7 +69,7 @@ QDBusConnection DBusNotifier::bus()
 
 void DBusNotifier::notifyEventFired(const QString &eventName, const QString &intervalText)
 {
-    if (!DesktopSettings::NotifyEnabled() || !bus().isConnected())
+    if (!Settings::notify() || !bus().isConnected())
         return;
     const QString body = QStringLiteral("Next in ") + intervalText;
     EventState &state = m_events[eventName];

@@ -1,10 +1,9 @@
 #include "desktop/systemtrayicon.h"
 
 #include "desktop/autostart.h"
-#include "desktop/desktopsettings.h"
 #include "platform/messagebox.h"
-#include "platform/profile.h"
 #include "platform/resources.h"
+#include "platform/settings.h"
 
 #include <QMenu>
 #include <QSignalBlocker>
@@ -129,18 +128,17 @@ void SystemTrayIcon::toggleWindow()
 void SystemTrayIcon::refreshChoices()
 {
     const QSignalBlocker notifyBlocker(m_actNotify);
-    m_actNotify->setChecked(DesktopSettings::NotifyEnabled());
+    m_actNotify->setChecked(Settings::notify());
     const QSignalBlocker loginBlocker(m_actStartAtLogin);
     m_actStartAtLogin->setChecked(Autostart::IsEnabled());
 }
 
 void SystemTrayIcon::setNotify(bool on)
 {
-    if (DesktopSettings::SetNotifyEnabled(on))
+    QString reason;
+    if (Settings::setNotify(on, &reason))
         return;
-    ShowMessageBox(nullptr,
-                   QStringLiteral("The setting could not be written to %1.").arg(Profile::FilePath()),
-                   QStringLiteral("Warning"));
+    ShowMessageBox(nullptr, Settings::notWrittenText(reason), QStringLiteral("Warning"));
     refreshChoices();
 }
 

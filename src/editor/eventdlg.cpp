@@ -8,7 +8,7 @@
 #include "platform/commandids.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "schedule/timetext.h"
 #include "speech/speechsynthesizer.h"
 
@@ -245,11 +245,11 @@ void CEventDlg::OnChangeWaveFile()
     m_transport.switchTo(m_strWaveFile);
     // Proposed for the next new event; the choice itself stands either way.
     if (QString reason;
-        !Profile::WriteString(QStringLiteral("Last"), QStringLiteral("FileName"), m_strWaveFile, &reason))
+        !Settings::setLastWaveFile(m_strWaveFile, &reason))
         ShowMessageBox(this,
                        QStringLiteral("The audio file could not be remembered for the next new "
                                       "event.\n\n")
-                           + Profile::NotWrittenText(reason),
+                           + Settings::notWrittenText(reason),
                        QStringLiteral("Warning"));
     ShowNewWave();
 }
@@ -307,12 +307,12 @@ void CEventDlg::InitSpeech()
     const QList<SpeechVoice> list = SpeechSynthesizer::Voices().value_or(QList<SpeechVoice>{});
     for (const SpeechVoice &voice : list)
         voices->addItem(voice.name, voice.identifier);
-    const QString voice = Profile::ReadString(QStringLiteral("Speech"), QStringLiteral("Voice"),
-                                              SpeechSynthesizer::DefaultVoice(list, QLocale().name()));
+    QString voice = Settings::speechVoice();
+    if (voice.isEmpty())
+        voice = SpeechSynthesizer::DefaultVoice(list, QLocale().name());
     voices->setCurrentIndex(std::max(0, voices->findData(voice)));
     m_ui->spinRate->setRange(SpeechSynthesizer::MinRate, SpeechSynthesizer::MaxRate);
-    const QString rate = Profile::ReadString(QStringLiteral("Speech"), QStringLiteral("Rate"), QString());
-    m_ui->spinRate->setValue(rate.isEmpty() ? SpeechSynthesizer::DefaultRate : LeadingNumber(rate));
+    m_ui->spinRate->setValue(Settings::speechRate().value_or(SpeechSynthesizer::DefaultRate));
     ShowSpeechOf(m_strWaveFile);
 }
 
@@ -341,10 +341,7 @@ void CEventDlg::OnSpeak()
 
 void CEventDlg::OnSpeechMade(const QString &path)
 {
-    Profile::WriteString(QStringLiteral("Speech"), QStringLiteral("Voice"),
-                         m_ui->comboVoice->currentData().toString());
-    Profile::WriteString(QStringLiteral("Speech"), QStringLiteral("Rate"),
-                         QString::number(m_ui->spinRate->value()));
+    Settings::setSpeech(m_ui->comboVoice->currentData().toString(), m_ui->spinRate->value());
     SwitchToWaveFile(path);
     OnPlay();
 }

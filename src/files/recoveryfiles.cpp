@@ -1,7 +1,7 @@
 #include "files/recoveryfiles.h"
 
 #include "files/schedulepaths.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/userdatadirectory.h"
 
 #include <QDir>
@@ -10,21 +10,13 @@
 namespace RecoveryFiles {
 
 namespace {
-const QString Section = QStringLiteral("Recovered");
-const QString AnnouncedKey = QStringLiteral("Announced");
 const QString Extension = QStringLiteral(".sked");
-// File names never hold '/': it parts the names in KQ.ini.
-constexpr QChar NameSeparator = u'/';
 
 QStringList recoveredNames()
 {
     return QDir(Folder()).entryList({QStringLiteral("*") + Extension}, QDir::Files, QDir::Name);
 }
 
-QStringList announcedNames()
-{
-    return Profile::ReadString(Section, AnnouncedKey, {}).split(NameSeparator, Qt::SkipEmptyParts);
-}
 } // namespace
 
 QString Folder()
@@ -58,7 +50,7 @@ ScheduleFile::SaveResult Keep(const EventTable &table, const QString &schedulePa
 
 QStringList Unannounced()
 {
-    const QStringList announced = announcedNames();
+    const QStringList announced = Settings::announcedRecoveries();
     QStringList paths;
     for (const QString &name : recoveredNames())
         if (!announced.contains(name))
@@ -70,7 +62,7 @@ bool MarkAnnounced(const QStringList &paths)
 {
     const QStringList present = recoveredNames();
     QStringList announced;
-    for (const QString &name : announcedNames())
+    for (const QString &name : Settings::announcedRecoveries())
         if (present.contains(name))
             announced << name;
     for (const QString &path : paths) {
@@ -78,7 +70,7 @@ bool MarkAnnounced(const QStringList &paths)
         if (present.contains(name) && !announced.contains(name))
             announced << name;
     }
-    return Profile::WriteString(Section, AnnouncedKey, announced.join(NameSeparator));
+    return Settings::setAnnouncedRecoveries(announced);
 }
 
 } // namespace RecoveryFiles

@@ -3,7 +3,7 @@
 #include "files/recoveryfiles.h"
 #include "files/schedulefile.h"
 #include "files/schedulepaths.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ DocumentOutcome ScheduleDocument::rememberForNextStart() const
         return {};
     return {false,
             {warning(QStringLiteral("The schedule in use could not be recorded for the next start.\n\n")
-                     + Profile::NotWrittenText(reason))}};
+                     + Settings::notWrittenText(reason))}};
 }
 
 DocumentOutcome ScheduleDocument::keepUnsavedChanges(const QDateTime &when) const

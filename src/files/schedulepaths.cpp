@@ -1,7 +1,7 @@
 #include "files/schedulepaths.h"
 
 #include "files/schedulefile.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "platform/userdatadirectory.h"
 
@@ -13,8 +13,6 @@ namespace SchedulePaths {
 
 namespace {
 const QString UnnamedFileName = QStringLiteral("NoName.sked");
-const QString LastSection = QStringLiteral("FILE");
-const QString LastKey = QStringLiteral("LAST");
 const QString SamplesFolder = QStringLiteral("samples/");
 
 // Copies a shipped file for the user; the copy is the user's to change even
@@ -78,12 +76,12 @@ QString PrepareUserData()
 
 QString ReadLast()
 {
-    return Profile::ReadString(LastSection, LastKey, DefaultPath());
+    return Settings::lastSchedule(DefaultPath());
 }
 
 bool WriteLast(const QString &path, QString *reason)
 {
-    return Profile::WriteString(LastSection, LastKey, path, reason);
+    return Settings::setLastSchedule(path, reason);
 }
 
 QString WindowTitle(const QString &path)

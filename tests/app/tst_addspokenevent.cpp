@@ -1,7 +1,7 @@
 #include "app/schedulerdlg.h"
 #include "editor/eventdlg.h"
 #include "platform/commandids.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "schedule/eventtable.h"
 #include "sound/wavefile.h"
 #include "speech/speechfile.h"
@@ -30,7 +30,7 @@ private slots:
         // Six seconds, not spoken from text.
         const QString oldWave = m_dir.filePath("old.wav");
         QVERIFY(WaveFile::Write(oldWave, AudibleWave(22050, 1, 22050 * 6)));
-        QVERIFY(Profile::WriteString("Last", "FileName", oldWave));
+        QVERIFY(Settings::setLastWaveFile(oldWave));
         CSchedulerDlg window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -4,7 +4,7 @@
 #include "files/schedulepaths.h"
 #include "platform/commandids.h"
 #include "platform/help.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "schedule/eventtable.h"
 #include "helpfile.h"
@@ -138,7 +138,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(Profile::FilePath());
+        QFile::remove(Settings::filePath());
     }
 
     void addWithTheEditorUnchanged_data()
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QString, remembered);
         QFETCH(QString, wave);
         if (!remembered.isEmpty())
-            QVERIFY(Profile::WriteString("Last", "FileName", remembered));
+            QVERIFY(Settings::setLastWaveFile(remembered));
         Window w({TeaByCount});
         EditorAnswer editor;
         fromToolbar ? w.toolbar(CommandId::EventAdd) : w.menu(CommandId::EventAdd);

@@ -1,7 +1,7 @@
 #include "app/schedulerdlg.h"
 #include "controls/eventlistctrl.h"
 #include "platform/commandids.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "platform/userdatadirectory.h"
 #include "schedule/eventtable.h"
@@ -44,6 +44,10 @@ namespace {
 // answer runs from the event loop of the window it answers, so a window that
 // the answer itself opens is answered too. A window may come up again (a
 // file dialog after its overwrite question) and takes the next answer then.
+// A window is answered only once it has been the active one for two looks in
+// a row: right after its question was answered, a file dialog is still on
+// screen for one turn of the question's event loop before it closes, and is
+// not the next window then.
 class ModalChain
 {
 public:
@@ -60,7 +64,9 @@ public:
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this, timeoutMs] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible() && modal != m_last
+            const bool settled = modal && modal == m_seenBefore;
+            m_seenBefore = modal;
+            if (settled && modal->isVisible() && modal != m_last
                 && !modal->property(AlreadyOpen).toBool() && m_answered < m_answers.size()) {
                 m_last = modal;
                 QTimer::singleShot(0, modal, [modal, answer = m_answers.at(m_answered)] {
@@ -81,6 +87,7 @@ private:
     QList<Answer> m_answers;
     int m_answered = 0;
     QPointer<QWidget> m_last;
+    QPointer<QWidget> m_seenBefore;
     QTimer m_timer;
     QElapsedTimer m_deadline;
 };
@@ -172,7 +179,7 @@ void clickRow(CSchedulerDlg &dlg, int row)
 
 QString recordedLast()
 {
-    return Profile::ReadString("FILE", "LAST", NotRecorded);
+    return Settings::lastSchedule(NotRecorded);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -206,7 +213,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_programDir.path()));
         SetProgramDirectoryForTesting(m_programDir.path());
         QDir(UserDataDirectory()).removeRecursively();
-        QFile::remove(Profile::FilePath());
+        QFile::remove(Settings::filePath());
         QVERIFY(m_work.isValid());
         for (const QString &name :
              QDir(m_work.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
@@ -234,7 +241,7 @@ private slots:
 
     void emptyLastLoadsNothingAndIsKept()
     {
-        QVERIFY(Profile::WriteString("FILE", "LAST", QString()));
+        QVERIFY(Settings::setLastSchedule(QString()));
         CSchedulerDlg dlg;
         dlg.show();
         QCOMPARE(dlg.windowTitle(), TemplateTitle);
@@ -251,7 +258,7 @@ private slots:
     void invalidLastScheduleIsReportedAtStart()
     {
         QVERIFY(QFile::copy(fixture("bad-third-record.sked"), workFile("bad.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("bad.sked")));
+        QVERIFY(Settings::setLastSchedule(workFile("bad.sked")));
         SeenBox box;
         ModalChain chain({press(QMessageBox::Ok, &box)});
         CSchedulerDlg dlg;
@@ -341,7 +348,7 @@ private slots:
 
     void saveWithoutAnyPathAsksForAName()
     {
-        QVERIFY(Profile::WriteString("FILE", "LAST", QString()));
+        QVERIFY(Settings::setLastSchedule(QString()));
         CSchedulerDlg dlg;
         ModalChain chain({cancel()});
         QCOMPARE(dlg.OnFileSave(), 0);
@@ -361,7 +368,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(int, mode);
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("a.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("a.sked")));
+        QVERIFY(Settings::setLastSchedule(workFile("a.sked")));
         CSchedulerDlg dlg;
         dlg.show();
 
@@ -850,7 +857,7 @@ private slots:
                                       .arg(path)
                                 : QStringLiteral("This File is Invalid");
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", road == "LAST" ? path : workFile("week.sked")));
+        QVERIFY(Settings::setLastSchedule(road == "LAST" ? path : workFile("week.sked")));
 
         SeenBox seen;
         QElapsedTimer clock;
@@ -929,12 +936,12 @@ private slots:
         QFETCH(QString, reason);
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
         QVERIFY(QFile::copy(fixture("lf.sked"), workFile("other.sked")));
-        const QString ini = Profile::FilePath();
+        const QString ini = Settings::filePath();
         std::unique_ptr<SmallFileSystem> readOnly;
         if (how == "folder") {
             QVERIFY(QDir().mkpath(ini));
         } else {
-            QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+            QVERIFY(Settings::setLastSchedule(workFile("week.sked")));
             const QByteArray written = contents(ini);
             readOnly = std::make_unique<SmallFileSystem>(64 * 1024, QFileInfo(ini).absolutePath());
             if (!readOnly->isMounted())
@@ -992,7 +999,7 @@ private slots:
         const QString path = last == "<unnamed>" ? userFile("NoName.sked") : workFile(last);
         QVERIFY(QDir().mkpath(UserDataDirectory()));
         QVERIFY(QFile::copy(fixture("crlf.sked"), userFile("default.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", path));
+        QVERIFY(Settings::setLastSchedule(path));
 
         SeenBox seen;
         ModalChain chain({press(QMessageBox::Ok, &seen)}, told ? 10000 : 500);
@@ -1029,7 +1036,7 @@ private slots:
         }
         const QString shown = workFile(QStringLiteral("caf\ufffd.sked"));
         QVERIFY(QFile::copy(fixture("crlf.sked"), workFile("week.sked")));
-        QVERIFY(Profile::WriteString("FILE", "LAST", workFile("week.sked")));
+        QVERIFY(Settings::setLastSchedule(workFile("week.sked")));
         CSchedulerDlg dlg;
         dlg.show();
         SeenBox seen;

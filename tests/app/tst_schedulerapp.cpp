@@ -9,7 +9,7 @@
 #include "app/schedulerdlg.h"
 #include "controls/eventlistctrl.h"
 #include "files/recoveryfiles.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "schedule/eventtable.h"
 #include "testmain.h"
 
@@ -51,7 +51,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(saved);
         }
-        QVERIFY(Profile::WriteString(QStringLiteral("FILE"), QStringLiteral("LAST"), path));
+        QVERIFY(Settings::setLastSchedule(path));
 
         CSchedulerApp app;
         BoxWatch boxes;
@@ -77,7 +77,7 @@ private slots:
         QVERIFY(modified);
         QVERIFY(!boxes.seen);
         QCOMPARE(app.mainWindow(), nullptr);
-        QCOMPARE(Profile::ReadString(QStringLiteral("FILE"), QStringLiteral("LAST"), QString()), path);
+        QCOMPARE(Settings::lastSchedule(QString()), path);
         const QStringList kept = RecoveryFiles::Unannounced();
         QCOMPARE(kept.size(), 1);
         QVERIFY2(QFileInfo(kept.at(0)).fileName().startsWith(QStringLiteral("mine-")),

@@ -3,7 +3,7 @@
 #include "files/schedulepaths.h"
 #include "platform/commandids.h"
 #include "platform/help.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "schedule/eventtable.h"
 #include "helpfile.h"
@@ -36,7 +36,7 @@ private slots:
     void startsWithTheTemplateState()
     {
         // With no schedule to reopen the title stays the template's.
-        QVERIFY(Profile::WriteString("FILE", "LAST", QString()));
+        QVERIFY(Settings::setLastSchedule(QString()));
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         CSchedulerDlg dlg;
         dlg.show();

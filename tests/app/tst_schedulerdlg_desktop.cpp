@@ -9,7 +9,7 @@
 #include "desktop/eventnotifier.h"
 #include "desktop/systemtrayicon.h"
 #include "platform/commandids.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "schedule/eventtable.h"
 #include "schedule/playbackengine.h"
@@ -235,8 +235,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, ends);
-        QVERIFY(Profile::WriteString(QStringLiteral("FILE"), QStringLiteral("LAST"),
-                                     QStringLiteral("/before.sked")));
+        QVERIFY(Settings::setLastSchedule(QStringLiteral("/before.sked")));
         Window w;
         w.dlg.OnFileNew(); // unsaved
         const QString path = w.dlg.schedulePath();
@@ -260,7 +259,7 @@ private slots:
         QCOMPARE(question, QStringLiteral("This document has been modified\n\n\rDo you want to save"));
         QVERIFY(shownForTheQuestion);
         QCOMPARE(result, ends ? int(IdCancel) : 99);
-        QCOMPARE(Profile::ReadString(QStringLiteral("FILE"), QStringLiteral("LAST"), QString()),
+        QCOMPARE(Settings::lastSchedule(QString()),
                  ends ? path : QStringLiteral("/before.sked"));
     }
 

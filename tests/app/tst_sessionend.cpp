@@ -11,7 +11,7 @@
 #include "files/recoveryfiles.h"
 #include "files/schedulefile.h"
 #include "platform/commandids.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "schedule/eventtable.h"
 #include "schedule/playbackengine.h"
 #include "mainwindowcontrols.h"
@@ -37,7 +37,7 @@ QByteArray ReadAll(const QString &path)
 
 QString Last()
 {
-    return Profile::ReadString(QStringLiteral("FILE"), QStringLiteral("LAST"), QStringLiteral("<none>"));
+    return Settings::lastSchedule(QStringLiteral("<none>"));
 }
 
 QStringList Recovered()
@@ -95,7 +95,7 @@ private slots:
     {
         QDir(RecoveryFiles::Folder()).removeRecursively();
         // Nothing recorded: a window made without a file opens none.
-        QVERIFY(Profile::WriteString(QStringLiteral("FILE"), QStringLiteral("LAST"), QString()));
+        QVERIFY(Settings::setLastSchedule(QString()));
     }
 
     void theSessionsEndAsksAsTheCloseBox_data()

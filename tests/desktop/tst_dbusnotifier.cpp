@@ -2,7 +2,7 @@
 // stand-in for the desktop's notification service.
 
 #include "desktop/dbusnotifier.h"
-#include "desktop/desktopsettings.h"
+#include "platform/settings.h"
 #include "privatesessionbus.h"
 #include "testmain.h"
 
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(m_serviceBus.isConnected());
     }
 
-    void init() { QVERIFY(DesktopSettings::SetNotifyEnabled(true)); }
+    void init() { QVERIFY(Settings::setNotify(true)); }
 
     void aFiringEventIsAnnounced()
     {
@@ -192,9 +192,9 @@ private slots:
         InhibitingNotificationService service;
         Registration registration(m_serviceBus, &service);
         DBusNotifier notifier;
-        QVERIFY(DesktopSettings::SetNotifyEnabled(false));
+        QVERIFY(Settings::setNotify(false));
         notifier.notifyEventFired(QStringLiteral("Drink water"), QStringLiteral("00:45:00"));
-        QVERIFY(DesktopSettings::SetNotifyEnabled(true));
+        QVERIFY(Settings::setNotify(true));
         notifier.notifyEventFired(QStringLiteral("Stretch"), QStringLiteral("01:00:00"));
         QTRY_COMPARE(service.requests.size(), 1);
         QCOMPARE(service.requests[0].summary, QStringLiteral("Stretch"));

@@ -3,9 +3,8 @@
 // is one.
 
 #include "desktop/autostart.h"
-#include "desktop/desktopsettings.h"
 #include "desktop/systemtrayicon.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "modalanswer.h"
 #include "testmain.h"
 
@@ -13,6 +12,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
 
 Q_DECLARE_METATYPE(TrayStatus)
@@ -85,7 +85,7 @@ private slots:
     void init()
     {
         QFile::remove(Autostart::EntryPath());
-        QVERIFY(DesktopSettings::SetNotifyEnabled(true));
+        QVERIFY(Settings::setNotify(true));
     }
 
     void toolTip_data()
@@ -220,14 +220,15 @@ private slots:
 
         notify->trigger();
         QVERIFY(!notify->isChecked());
-        QVERIFY(!DesktopSettings::NotifyEnabled());
-        QCOMPARE(Profile::ReadString(QStringLiteral("Desktop"), QStringLiteral("Notify"), QString()),
+        QVERIFY(!Settings::notify());
+        // Kept as it always was in the file.
+        QCOMPARE(QSettings(Settings::filePath(), QSettings::IniFormat).value("Desktop/Notify").toString(),
                  QStringLiteral("0"));
         notify->trigger();
-        QVERIFY(DesktopSettings::NotifyEnabled());
+        QVERIFY(Settings::notify());
 
         // Changed elsewhere: the menu shows it when it opens.
-        QVERIFY(DesktopSettings::SetNotifyEnabled(false));
+        QVERIFY(Settings::setNotify(false));
         emit tray.menu()->aboutToShow();
         QVERIFY(!notify->isChecked());
     }

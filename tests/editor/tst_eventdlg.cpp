@@ -2,7 +2,7 @@
 #include "editor/eventdlg.h"
 #include "platform/commandids.h"
 #include "platform/help.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "editorcontrols.h"
 #include "helpfile.h"
@@ -341,7 +341,7 @@ private slots:
     // why.
     void chosenFileStandsWhenItCannotBeRemembered()
     {
-        const QString ini = Profile::FilePath();
+        const QString ini = Settings::filePath();
         QVERIFY(QDir().mkpath(ini));
         QFile probe(ini);
         QVERIFY(!probe.open(QIODevice::ReadWrite));
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(made->sampleRate, WaveDevice::DefaultSampleRate);
         QCOMPARE(made->channels, WaveDevice::DefaultChannels);
         QCOMPARE(child<QLabel>(dlg, "labelLength")->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(Profile::ReadString("Last", "FileName", {}), chosen);
+        QCOMPARE(Settings::lastWaveFile({}), chosen);
         // An empty wave makes no play of any length.
         QCOMPARE(child(dlg, "editRepCount")->text(), QStringLiteral("0"));
 

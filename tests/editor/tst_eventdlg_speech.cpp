@@ -1,10 +1,11 @@
 #include "editor/eventdlg.h"
 #include "editor/eventfields.h"
 #include "platform/commandids.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "schedule/timetext.h"
 #include "sound/wavefile.h"
 #include "speech/speechfile.h"
+#include "speech/speechsynthesizer.h"
 #include "diskaudiocapture.h"
 #include "editorcontrols.h"
 #include "modalanswer.h"
@@ -81,7 +82,7 @@ private slots:
     void init()
     {
         // No voice, speed or file remembered from the test before.
-        QFile::remove(Profile::FilePath());
+        QFile::remove(Settings::filePath());
         m_output->clear();
         for (const QString &name : speechFiles())
             QVERIFY(QFile::remove(SpeechFile::Directory() + name));
@@ -131,7 +132,7 @@ private slots:
         QFETCH(QString, remembered);
         QFETCH(QString, voice);
         if (!remembered.isEmpty())
-            QVERIFY(Profile::WriteString("Speech", "Voice", remembered));
+            QVERIFY(Settings::setSpeech(remembered, SpeechSynthesizer::DefaultRate));
         const QLocale before;
         QLocale::setDefault(QLocale(locale));
         CEventDlg dlg;
@@ -198,9 +199,9 @@ private slots:
         QVERIFY(ms > 500);
         QCOMPARE(text(dlg, "labelLength"), FormatMillisecondsText(ms));
         QCOMPARE(text(dlg, "editRepCount"), QString::number(300000 / ms));
-        QCOMPARE(Profile::ReadString("Last", "FileName", {}), own);
-        QCOMPARE(Profile::ReadString("Speech", "Voice", {}), QStringLiteral("gmw/en-US"));
-        QCOMPARE(Profile::ReadString("Speech", "Rate", {}), QStringLiteral("200"));
+        QCOMPARE(Settings::lastWaveFile({}), own);
+        QCOMPARE(Settings::speechVoice(), QStringLiteral("gmw/en-US"));
+        QCOMPARE(Settings::speechRate(), std::optional<int>(200));
         QCOMPARE(WaveFile::Read(taken)->frames(), 800);
         // Played once, as Play does.
         QTRY_VERIFY_WITH_TIMEOUT(m_output->sounding() == DiskAudioCapture::withoutSilence(wave->samples), 15000);
@@ -248,7 +249,7 @@ private slots:
         QString longText;
         for (int i = 0; i < 300; ++i)
             longText += QStringLiteral("This reminder goes on and on. ");
-        const QString last = Profile::ReadString("Last", "FileName", {});
+        const QString last = Settings::lastWaveFile({});
         CEventDlg dlg;
         openEditor(dlg, NewEventFields(m_oldWave));
         child(dlg, "editSpeechText")->setText(longText.left(int(SpeechFile::MaxTextLength)));
@@ -267,7 +268,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QTest::qWait(50);
         QVERIFY(speechFiles().isEmpty());
-        QCOMPARE(Profile::ReadString("Last", "FileName", {}), last);
+        QCOMPARE(Settings::lastWaveFile({}), last);
     }
 };
 

@@ -2,7 +2,7 @@
 #include "files/scheduledocument.h"
 #include "files/schedulefile.h"
 #include "files/schedulepaths.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/userdatadirectory.h"
 #include "eventnames.h"
 #include "smallfilesystem.h"
@@ -119,8 +119,8 @@ private slots:
     void init()
     {
         QDir(UserDataDirectory()).removeRecursively();
-        QFile::remove(Profile::FilePath());
-        QDir(Profile::FilePath()).removeRecursively();
+        QFile::remove(Settings::filePath());
+        QDir(Settings::filePath()).removeRecursively();
     }
 
     void stepsOnTheSchedule_data()
@@ -258,7 +258,7 @@ private slots:
             text.replace("{target}", target);
             text.replace("{work}", work.path());
             text.replace("{user}/", UserDataDirectory());
-            text.replace("{ini}", Profile::FilePath());
+            text.replace("{ini}", Settings::filePath());
             text.replace("{recovered}", RecoveryFiles::Folder());
             if (readOnly)
                 text.replace("{readonly}", readOnly->path());
@@ -290,7 +290,7 @@ private slots:
             ::close(fd);
         }
         if (c.step == "reopen last" && !target.isEmpty())
-            QVERIFY(Profile::WriteString("FILE", "LAST", target == "{empty}" ? QString() : target));
+            QVERIFY(Settings::setLastSchedule(target == "{empty}" ? QString() : target));
 
         ScheduleDocument doc;
         if (c.start == "week" || c.start == "week changed")

@@ -1,5 +1,5 @@
 #include "files/schedulepaths.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/programdirectory.h"
 #include "platform/userdatadirectory.h"
 #include "testmain.h"
@@ -16,7 +16,7 @@ private slots:
     void init()
     {
         SetProgramDirectoryForTesting(QStringLiteral("/prog"));
-        QFile::remove(Profile::FilePath());
+        QFile::remove(Settings::filePath());
     }
 
     void unnamedIsByFileNameOnly_data()
@@ -49,8 +49,8 @@ private slots:
 
         QVERIFY(SchedulePaths::WriteLast(QStringLiteral("/home/me/tea time.sked")));
         QCOMPARE(SchedulePaths::ReadLast(), QStringLiteral("/home/me/tea time.sked"));
-        QCOMPARE(Profile::ReadString("FILE", "LAST", {}), QStringLiteral("/home/me/tea time.sked"));
-        QFile ini(Profile::FilePath());
+        QCOMPARE(Settings::lastSchedule({}), QStringLiteral("/home/me/tea time.sked"));
+        QFile ini(Settings::filePath());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
         QVERIFY2(text.contains("[FILE]\n") && text.contains("\nLAST="), text.constData());

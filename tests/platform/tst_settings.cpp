@@ -1,0 +1,99 @@
+// KQ.ini through the one class that knows it: each setting lands under the
+// section and key that earlier versions of the program wrote, in the same
+// text, and a file that cannot be written says why.
+
+#include "platform/settings.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QDir(QFileInfo(Settings::filePath()).absolutePath()).removeRecursively();
+    }
+
+    void defaultsWhileNothingIsKept()
+    {
+        QCOMPARE(Settings::lastSchedule(QStringLiteral("/fallback.sked")), QStringLiteral("/fallback.sked"));
+        QCOMPARE(Settings::lastWaveFile(QStringLiteral("Default.wav")), QStringLiteral("Default.wav"));
+        QCOMPARE(Settings::speechVoice(), QString());
+        QCOMPARE(Settings::speechRate(), std::nullopt);
+        QVERIFY(Settings::notify());
+        QCOMPARE(Settings::announcedRecoveries(), QStringList());
+    }
+
+    void eachSettingKeepsItsPlaceInTheFile_data()
+    {
+        QTest::addColumn<std::function<bool()>>("write");
+        QTest::addColumn<std::function<bool()>>("readBack");
+        QTest::addColumn<QByteArray>("line");
+
+        const QString schedule = QStringLiteral("/home/me/tea time.sked");
+        QTest::newRow("last schedule")
+            << std::function<bool()>([=] { return Settings::setLastSchedule(schedule); })
+            << std::function<bool()>([=] { return Settings::lastSchedule({}) == schedule; })
+            << QByteArray("[FILE]\nLAST=/home/me/tea time.sked\n");
+        QTest::newRow("no schedule")
+            << std::function<bool()>([] { return Settings::setLastSchedule(QString()); })
+            << std::function<bool()>([] { return Settings::lastSchedule(QStringLiteral("x")).isEmpty(); })
+            << QByteArray("[FILE]\nLAST=\n");
+        QTest::newRow("last sound")
+            << std::function<bool()>([] { return Settings::setLastWaveFile(QStringLiteral("/s/bell.wav")); })
+            << std::function<bool()>([] { return Settings::lastWaveFile({}) == QLatin1String("/s/bell.wav"); })
+            << QByteArray("[Last]\nFileName=/s/bell.wav\n");
+        QTest::newRow("speech")
+            << std::function<bool()>([] { return Settings::setSpeech(QStringLiteral("roa/fr"), 200); })
+            << std::function<bool()>([] {
+                   return Settings::speechVoice() == QLatin1String("roa/fr") && Settings::speechRate() == 200;
+               })
+            << QByteArray("[Speech]\nRate=200\nVoice=roa/fr\n");
+        QTest::newRow("notifications off")
+            << std::function<bool()>([] { return Settings::setNotify(false); })
+            << std::function<bool()>([] { return !Settings::notify(); })
+            << QByteArray("[Desktop]\nNotify=0\n");
+        QTest::newRow("recoveries told of")
+            << std::function<bool()>([] {
+                   return Settings::setAnnouncedRecoveries({QStringLiteral("a.sked"), QStringLiteral("b.sked")});
+               })
+            << std::function<bool()>([] {
+                   return Settings::announcedRecoveries() == QStringList{"a.sked", "b.sked"};
+               })
+            << QByteArray("[Recovered]\nAnnounced=a.sked/b.sked\n");
+    }
+
+    void eachSettingKeepsItsPlaceInTheFile()
+    {
+        QFETCH(std::function<bool()>, write);
+        QFETCH(std::function<bool()>, readBack);
+        QFETCH(QByteArray, line);
+        QVERIFY(write());
+        QVERIFY(readBack());
+        QFile file(Settings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), line);
+    }
+
+    void aFileThatCannotBeWrittenSaysWhy()
+    {
+        // KQ.ini a folder: nothing can be written there, even as root.
+        QVERIFY(QDir().mkpath(Settings::filePath()));
+        QString reason;
+        QVERIFY(!Settings::setLastSchedule(QStringLiteral("/a.sked"), &reason));
+        QCOMPARE(reason, QStringLiteral("Is a directory"));
+        QCOMPARE(Settings::notWrittenText(reason),
+                 QStringLiteral("The settings file %1 could not be written: Is a directory")
+                     .arg(Settings::filePath()));
+    }
+};
+
+PARLOWEN_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
