@@ -156,7 +156,10 @@ QMenuBar *CommandBars::CreateMenuBar()
             emit command(id);
     });
 
+    // The window grows by the bar: the layout's size stays the client area's.
+    const QSize clientSize = m_window->size();
     m_window->layout()->setMenuBar(m_pMenu);
+    m_window->resize(clientSize.width(), clientSize.height() + m_pMenu->sizeHint().height());
     return m_pMenu;
 }
 
@@ -187,6 +190,26 @@ QMenu *CommandBars::CreateWindowMenu()
     connect(shortcut, &QShortcut::activated, this,
             [this] { m_pSystemMenu->popup(m_window->mapToGlobal(QPoint(0, 0))); });
     return m_pSystemMenu;
+}
+
+void CommandBars::ApplyWindowCommand(int id)
+{
+    switch (id & 0xFFF0) {
+    case SysCommand::Minimize:
+        m_window->showMinimized();
+        break;
+    case SysCommand::Maximize:
+        m_window->showMaximized();
+        break;
+    case SysCommand::Restore:
+        m_window->showNormal();
+        break;
+    case SysCommand::Close:
+        m_window->close();
+        break;
+    default:
+        break;
+    }
 }
 
 void CommandBars::EnableToolbarButton(int id, bool enable)

@@ -27,9 +27,13 @@ public:
     // The strip along the top of `clientArea` that holds the toolbar. It
     // keeps its width whatever the window's size; a narrow window clips it.
     void CreateRebar(QWidget *clientArea);
-    // Puts the menu bar on top of the window's layout.
+    // Puts the menu bar on top of the window's layout, the window growing
+    // by its height.
     QMenuBar *CreateMenuBar();
     QMenu *CreateWindowMenu();
+    // Restores, minimises, maximises or closes the window as the window
+    // menu's item `id` says; the About item is the window's to run.
+    void ApplyWindowCommand(int id);
 
     QMenuBar *menuBar() const { return m_pMenu; }
     QToolBar *toolbar() const { return m_hWndToolbar; }

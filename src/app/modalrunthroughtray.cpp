@@ -39,6 +39,14 @@ int ModalRunThroughTray::run(const std::function<int()> &exec)
     }
 }
 
+void ModalRunThroughTray::raiseWindow()
+{
+    m_dialog->setWindowState(m_dialog->windowState() & ~Qt::WindowMinimized);
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
 void ModalRunThroughTray::hideToTray()
 {
     m_hiddenToTray = true;

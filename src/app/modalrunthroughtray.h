@@ -22,6 +22,9 @@ public:
     // gives its result.
     int run(const std::function<int()> &exec);
 
+    // Brings the dialog to the front from wherever it is: minimised, behind
+    // other windows or hidden in the tray.
+    void raiseWindow();
     // Hides the dialog into the tray: its run goes on.
     void hideToTray();
     bool isHiddenToTray() const { return m_hiddenToTray; }

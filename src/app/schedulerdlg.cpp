@@ -2,6 +2,8 @@
 #include "ui_schedulerdlg.h"
 
 #include "app/aboutdlg.h"
+#include "app/countdownpanel.h"
+#include "app/documentnotices.h"
 #include "app/modalrunthroughtray.h"
 #include "app/outerminimumsize.h"
 #include "controls/eventlistctrl.h"
@@ -24,7 +26,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 
 namespace {
@@ -32,23 +33,16 @@ namespace {
 const CommandMap<CSchedulerDlg> &commandMap()
 {
     static const CommandMap<CSchedulerDlg> map{
-        // Closing, About and Help.
         {CommandId::FileExit, [](CSchedulerDlg &d) { d.OnFileExit(); }},
         {CommandId::AppAbout, [](CSchedulerDlg &d) { d.OnAppAbout(); }},
         {CommandId::Help, [](CSchedulerDlg &d) { d.OnHelp(); }},
-
-        // The schedule.
         {CommandId::ScheduleStart, [](CSchedulerDlg &d) { d.OnScheduleStart(); }},
         {CommandId::ScheduleStop, [](CSchedulerDlg &d) { d.OnScheduleStop(); }},
-
-        // Event commands.
         {CommandId::EventAdd, [](CSchedulerDlg &d) { d.OnEventAdd(); }},
         {CommandId::EventModify, [](CSchedulerDlg &d) { d.OnEventModify(); }},
         {CommandId::EventDelete, [](CSchedulerDlg &d) { d.OnEventDelete(); }},
         {CommandId::EventDisable, [](CSchedulerDlg &d) { d.OnEventDisable(); }},
         {CommandId::EventEnable, [](CSchedulerDlg &d) { d.OnEventEnable(); }},
-
-        // File commands.
         {CommandId::FileNew, [](CSchedulerDlg &d) { d.OnFileNew(); }},
         {CommandId::FileOpen, [](CSchedulerDlg &d) { d.OnFileOpen(); }},
         {CommandId::FileSave, [](CSchedulerDlg &d) { d.OnFileSave(); }},
@@ -83,14 +77,15 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     m_dtpTo = m_ui->dtpTo;
     m_dtpFrom = m_ui->dtpFrom;
     m_listEvents = m_ui->listEvents;
-    m_listEvents->setModel(m_events);
+    m_listEvents->ShowEventTable(m_events);
     connect(m_listEvents, &CEventListCtrl::doubleClickedList, this, &CSchedulerDlg::OnListDblClk);
     connect(m_listEvents, &CEventListCtrl::keyDown, this, &CSchedulerDlg::OnListKeyDown);
     connect(&m_document, &ScheduleDocument::titleChanged, this, &QWidget::setWindowTitle);
-    BindCountDown();
-
-    m_editPause->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_editPause));
+    m_panel = new CountDownPanel(&m_countDown, m_editPause, m_btnPlayBetween, m_dtpFrom, m_dtpTo, this);
+    connect(&m_countDown, &CountDownController::eventFired, this,
+            [this](int row) { m_desktop->eventFired(row); });
+    connect(&m_countDown, &CountDownController::runningChanged, this,
+            &CSchedulerDlg::ShowScheduleRunning);
     m_ui->clientArea->installEventFilter(this);
 
     m_bars = new CommandBars(this);
@@ -118,29 +113,6 @@ void CSchedulerDlg::OnCreate()
     m_bars->CreateRebar(m_ui->clientArea);
 }
 
-void CSchedulerDlg::BindCountDown()
-{
-    // The count-down reads what the controls show, from the first value on.
-    connect(m_editPause, &QLineEdit::textChanged, &m_countDown, &CountDownController::setPauseText);
-    const auto playWindowChanged = [this] {
-        m_countDown.setPlayWindow(m_btnPlayBetween->isChecked(), m_dtpFrom->time(), m_dtpTo->time());
-    };
-    connect(m_btnPlayBetween, &QCheckBox::toggled, this, playWindowChanged);
-    connect(m_dtpFrom, &QDateTimeEdit::dateTimeChanged, this, playWindowChanged);
-    connect(m_dtpTo, &QDateTimeEdit::dateTimeChanged, this, playWindowChanged);
-    // The pickers show a time of day, standing for that of the tick's day.
-    // (setDate() would first pin a time-only picker to the new day's
-    // midnight, losing the time.)
-    connect(&m_countDown, &CountDownController::playDayChanged, this, [this](QDate day) {
-        for (QDateTimeEdit *picker : {m_dtpFrom, m_dtpTo})
-            picker->setDateTime(QDateTime(day, picker->time()));
-    });
-    connect(&m_countDown, &CountDownController::eventFired, this,
-            [this](int row) { m_desktop->eventFired(row); });
-    connect(&m_countDown, &CountDownController::runningChanged, this,
-            &CSchedulerDlg::ShowScheduleRunning);
-}
-
 bool CSchedulerDlg::DoDataExchange(bool saveAndValidate)
 {
     if (!saveAndValidate) {
@@ -163,54 +135,20 @@ bool CSchedulerDlg::DoDataExchange(bool saveAndValidate)
 void CSchedulerDlg::OnInitDialog()
 {
     DoDataExchange(false);
-
     m_bars->CreateWindowMenu();
-
-    // Both ends of the play window start at today's date and the time of
-    // start-up; only the time of day can be changed.
-    const QDateTime now = QDateTime::currentDateTime();
-    for (QDateTimeEdit *picker : {m_dtpFrom, m_dtpTo}) {
-        picker->setDateTime(now);
-        picker->setCurrentSection(QDateTimeEdit::HourSection);
-    }
-
-    // The layout's size is the client area's; the menu bar comes on top.
-    const QSize clientSize = size();
-    const QMenuBar *menu = m_bars->CreateMenuBar();
-    resize(clientSize.width(), clientSize.height() + menu->sizeHint().height());
+    m_panel->startPickersNow();
+    m_bars->CreateMenuBar();
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-
     setWindowIcon(m_hIcon);
-
     EnableToolbarButton(CommandId::ScheduleStart, true);
     EnableToolbarButton(CommandId::ScheduleStop, false);
-
-    SetUpEventList();
     OnGetMinMaxInfo();
     OnSize();
-
     if (m_strStartupSchedule.isEmpty())
         ReopenLastSchedule();
     else
         LoadSchedule(m_strStartupSchedule);
-}
-
-void CSchedulerDlg::SetUpEventList()
-{
-    QPixmap images(QStringLiteral(":/images/eventstate.png"));
-    images.setMask(images.createMaskFromColor(Qt::white));
-    m_listEvents->setImageStrip(images);
-    m_listEvents->SetHighlightMode(CEventListCtrl::HighlightColumns);
-    // A right click on the list is not one on the window's background.
-    m_listEvents->setContextMenuPolicy(Qt::PreventContextMenu);
-    QPalette palette = m_listEvents->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    m_listEvents->setPalette(palette);
-    for (int column = 0; column < EventTable::ColumnCount; ++column) {
-        m_listEvents->setColumnWidth(column, 100);
-        m_listEvents->setColumnAlignment(column, Qt::AlignLeft);
-    }
 }
 
 void CSchedulerDlg::OnCommand(int id)
@@ -220,26 +158,10 @@ void CSchedulerDlg::OnCommand(int id)
 
 void CSchedulerDlg::OnSysCommand(int id)
 {
-    switch (id & 0xFFF0) {
-    case SysCommand::About:
-        if (!CAboutDlg::RunExternal())
-            OnAppAbout();
-        break;
-    case SysCommand::Minimize:
-        showMinimized();
-        break;
-    case SysCommand::Maximize:
-        showMaximized();
-        break;
-    case SysCommand::Restore:
-        showNormal();
-        break;
-    case SysCommand::Close:
-        close();
-        break;
-    default:
-        break;
-    }
+    if ((id & 0xFFF0) != SysCommand::About)
+        m_bars->ApplyWindowCommand(id);
+    else if (!CAboutDlg::RunExternal())
+        OnAppAbout();
 }
 
 void CSchedulerDlg::OnOK()
@@ -303,16 +225,11 @@ void CSchedulerDlg::OnEventEnable()
     m_document.setEventEnabled(m_listEvents->focusedRow(), true);
 }
 
-void CSchedulerDlg::ToggleFocusedEvent()
-{
-    m_document.toggleEventEnabled(m_listEvents->focusedRow());
-}
-
 void CSchedulerDlg::OnListDblClk()
 {
     // Left of the label lies the row's enabled/disabled image.
     if (m_listEvents->m_ptLastMouse.x() < m_listEvents->labelLeft())
-        ToggleFocusedEvent();
+        m_document.toggleEventEnabled(m_listEvents->focusedRow());
     else
         OnEventModify();
 }
@@ -330,9 +247,8 @@ void CSchedulerDlg::OnListKeyDown(int key)
 
 void CSchedulerDlg::OnFileNew()
 {
-    if (m_document.isModified() && QuerySaveModified() == 0)
-        return;
-    m_document.newSchedule();
+    if (!m_document.isModified() || QuerySaveModified() != 0)
+        m_document.newSchedule();
 }
 
 void CSchedulerDlg::OnFileOpen()
@@ -352,31 +268,29 @@ bool CSchedulerDlg::OpenSchedule(const std::function<QString()> &choosePath)
     if (m_document.isModified() && QuerySaveModified() == 0)
         return false;
     const QString path = choosePath();
-    return !path.isEmpty() && Tell(m_document.open(path));
+    return !path.isEmpty() && TellDocumentOutcome(this, m_document.open(path));
 }
 
 int CSchedulerDlg::OnFileSave()
 {
-    if (m_document.needsName())
-        return OnFileSaveAs();
-    return SaveSchedule(m_document.path());
+    return m_document.needsName() ? OnFileSaveAs() : SaveSchedule(m_document.path());
 }
 
 int CSchedulerDlg::OnFileSaveAs()
 {
     const QString path =
         ScheduleFileDialog::Ask(this, ScheduleFileDialog::Kind::SaveAs, m_document.path());
-    return !path.isEmpty() && Tell(m_document.saveAs(path)) ? 1 : 0;
+    return !path.isEmpty() && TellDocumentOutcome(this, m_document.saveAs(path)) ? 1 : 0;
 }
 
 int CSchedulerDlg::SaveSchedule(const QString &path)
 {
-    return Tell(m_document.save(path)) ? 1 : 0;
+    return TellDocumentOutcome(this, m_document.save(path)) ? 1 : 0;
 }
 
 void CSchedulerDlg::LoadSchedule(const QString &path)
 {
-    Tell(m_document.load(path));
+    TellDocumentOutcome(this, m_document.load(path));
 }
 
 int CSchedulerDlg::QuerySaveModified()
@@ -395,28 +309,12 @@ int CSchedulerDlg::QuerySaveModified()
 
 void CSchedulerDlg::ReopenLastSchedule()
 {
-    Tell(m_document.reopenLast());
+    TellDocumentOutcome(this, m_document.reopenLast());
 }
 
 void CSchedulerDlg::TellUnopenableName(const QString &name)
 {
-    Tell({false, {ScheduleDocument::unopenableName(name)}});
-}
-
-bool CSchedulerDlg::Tell(const DocumentOutcome &outcome, bool mayShowBox)
-{
-    for (const DocumentNotice &notice : outcome.notices) {
-        const bool warning = notice.kind == DocumentNotice::Kind::Warning;
-        if (mayShowBox && warning)
-            ShowMessageBox(this, notice.text, QStringLiteral("Warning"));
-        else if (mayShowBox)
-            ShowMessageBox(this, notice.text, {}, QMessageBox::Ok, QMessageBox::Information);
-        else if (warning)
-            qWarning("parlowen: %s", qPrintable(notice.text));
-        else
-            qInfo("parlowen: %s", qPrintable(notice.text));
-    }
-    return outcome.succeeded;
+    TellDocumentOutcome(this, DocumentOutcome{false, {ScheduleDocument::unopenableName(name)}});
 }
 
 // The schedule's count-down.
@@ -440,17 +338,12 @@ void CSchedulerDlg::ShowScheduleRunning(bool running)
 
 // Closing and the end of the session.
 
-void CSchedulerDlg::reject()
-{
-    done(IdCancel);
-}
-
 bool CSchedulerDlg::OnClose()
 {
     if (m_document.isModified() && QuerySaveModified() == 0)
         return false;
     // The window closes even when this fails: the schedule is not at stake.
-    Tell(m_document.rememberForNextStart());
+    TellDocumentOutcome(this, m_document.rememberForNextStart());
     return true;
 }
 
@@ -463,11 +356,11 @@ bool CSchedulerDlg::OnQueryEndSession(const std::function<bool()> &mayAsk)
             if (QuerySaveModified() == 0)
                 return false;
         } else {
-            Tell(m_document.keepUnsavedChanges(m_countDown.now()), false);
+            TellDocumentOutcome(this, m_document.keepUnsavedChanges(m_countDown.now()), false);
         }
     }
     m_document.markChangesAnswered();
-    Tell(m_document.rememberForNextStart(), false);
+    TellDocumentOutcome(this, m_document.rememberForNextStart(), false);
     return true;
 }
 
@@ -478,17 +371,17 @@ void CSchedulerDlg::OnEndSession()
     m_bEnding = true;
     m_countDown.shutdown();
     if (m_document.hasUnansweredChanges())
-        Tell(m_document.keepUnsavedChanges(m_countDown.now()), false);
+        TellDocumentOutcome(this, m_document.keepUnsavedChanges(m_countDown.now()), false);
     // The user's own file, as the close box records it: the next start
     // reopens the schedule as it was last saved, and the next Save goes
     // where the user meant it to. The recovery file is announced instead.
-    Tell(m_document.rememberForNextStart(), false);
+    TellDocumentOutcome(this, m_document.rememberForNextStart(), false);
     done(IdCancel);
 }
 
 void CSchedulerDlg::ShowRecoveredChanges()
 {
-    Tell(m_document.recoveredChanges());
+    TellDocumentOutcome(this, m_document.recoveredChanges());
     m_document.recoveredChangesTold();
 }
 
@@ -497,31 +390,6 @@ void CSchedulerDlg::OnDestroy()
     // A playing event must not outlive the list it reads its wave file from.
     m_countDown.shutdown();
     Help::Quit();
-}
-
-// Life on the desktop.
-
-void CSchedulerDlg::raiseWindow()
-{
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
-
-void CSchedulerDlg::hideToTray()
-{
-    m_run->hideToTray();
-}
-
-bool CSchedulerDlg::isHiddenToTray() const
-{
-    return m_run->isHiddenToTray();
-}
-
-int CSchedulerDlg::exec()
-{
-    return m_run->run([this] { return QDialog::exec(); });
 }
 
 // Layout and window events.
@@ -551,23 +419,18 @@ bool CSchedulerDlg::eventFilter(QObject *watched, QEvent *event)
 
 void CSchedulerDlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            OnOK();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        OnOK();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void CSchedulerDlg::closeEvent(QCloseEvent *event)
 {
-    if (!OnClose()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    done(IdCancel);
+    event->setAccepted(OnClose());
+    if (event->isAccepted())
+        done(IdCancel);
 }
 
 void CSchedulerDlg::contextMenuEvent(QContextMenuEvent *event)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/commandbars.h"
+#include "app/modalrunthroughtray.h"
 #include "desktop/desktophost.h"
 #include "files/scheduledocument.h"
+#include "platform/commandids.h"
 #include "schedule/countdowncontroller.h"
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <memory>
 
 class CEventListCtrl;
+class CountDownPanel;
 class DesktopConnector;
 class EventTable;
 class ModalRunThroughTray;
@@ -101,14 +104,14 @@ public:
     bool hasUnsavedChanges() const override { return m_document.isModified(); }
     void startSchedule() override { OnScheduleStart(); }
     void stopSchedule() override { OnScheduleStop(); }
-    void raiseWindow() override;
-    void hideToTray() override;
+    void raiseWindow() override { m_run->raiseWindow(); }
+    void hideToTray() override { m_run->hideToTray(); }
     void closeWindow() override { close(); }
-    bool isHiddenToTray() const;
+    bool isHiddenToTray() const { return m_run->isHiddenToTray(); }
 
     // Runs the window modally until it ends, also through spells hidden in
     // the tray.
-    int exec() override;
+    int exec() override { return m_run->run([this] { return QDialog::exec(); }); }
 
     // The end of the desktop session, or of the program from outside.
     // The session is about to end. When the schedule has unsaved changes,
@@ -137,7 +140,7 @@ public:
     QWidget *clientArea() const;
 
 public slots:
-    void reject() override;
+    void reject() override { done(IdCancel); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -148,28 +151,22 @@ protected:
 private:
     void OnCreate();
     void OnInitDialog();
-    void SetUpEventList();
-    void BindCountDown();
     bool DoDataExchange(bool saveAndValidate);
     void OnSize();
     void OnGetMinMaxInfo();
     bool OnClose();
     void OnDestroy();
     void ShowScheduleRunning(bool running);
-    void ToggleFocusedEvent();
     // Open's steps, with the file from `choosePath` (empty gives up) asked
     // for after the unsaved-changes question.
     bool OpenSchedule(const std::function<QString()> &choosePath);
-    // Tells what a step on the schedule has to tell, box after box, or on
-    // standard error where nobody may be asked; gives whether the step
-    // succeeded.
-    bool Tell(const DocumentOutcome &outcome, bool mayShowBox = true);
 
     std::unique_ptr<Ui::CSchedulerDlg> m_ui;
     ScheduleDocument m_document;
     CountDownController m_countDown;
     EventTable *m_events;
     CommandBars *m_bars = nullptr;
+    CountDownPanel *m_panel = nullptr;
     ModalRunThroughTray *m_run = nullptr;
     OuterMinimumSize *m_minimumSize = nullptr;
     DesktopConnector *m_desktop = nullptr;
