@@ -2,7 +2,12 @@
 #include "ui_aboutdlg.h"
 
 #include "platform/commandids.h"
+#include "platform/programdirectory.h"
 #include "platform/resources.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 CAboutDlg::CAboutDlg(QWidget *parent)
     : QDialog(parent)
@@ -17,3 +22,13 @@ CAboutDlg::CAboutDlg(QWidget *parent)
 }
 
 CAboutDlg::~CAboutDlg() = default;
+
+bool CAboutDlg::RunExternal()
+{
+    // Looked for beside the program first, then on PATH; started directly,
+    // without a shell.
+    QString program = ProgramDirectory() + QStringLiteral("AboutKQ");
+    if (!QFileInfo(program).isExecutable())
+        program = QStandardPaths::findExecutable(QStringLiteral("AboutKQ"));
+    return !program.isEmpty() && QProcess::startDetached(program, {});
+}

@@ -95,7 +95,7 @@ void CSchedulerApp::CarryOutPendingRequests()
         // A start asked for with a file the user then kept out (by
         // cancelling the unsaved-changes question) is not carried out either.
         const bool opened = request.file.isEmpty() || m_pMainWnd->OpenScheduleFile(request.file);
-        if (opened && request.start && !m_pMainWnd->isCountDownRunning())
+        if (opened && request.start && !m_pMainWnd->isScheduleRunning())
             m_pMainWnd->OnScheduleStart();
     }
     m_bCarryingOut = false;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/commandbars.h"
+#include "app/modalrunthroughtray.h"
 #include "desktop/desktophost.h"
-#include "files/partlyreadfiles.h"
+#include "files/scheduledocument.h"
+#include "platform/commandids.h"
+#include "schedule/countdowncontroller.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -12,19 +16,14 @@
 #include <memory>
 
 class CEventListCtrl;
+class CountDownPanel;
 class DesktopConnector;
 class EventTable;
-class QCheckBox;
-class QEventLoop;
-class QDateTimeEdit;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
+class ModalRunThroughTray;
 class OuterMinimumSize;
-class QToolBar;
-class PlaybackEngine;
-class QTimer;
+class QCheckBox;
+class QDateTimeEdit;
+class QLineEdit;
 
 namespace Ui {
 class CSchedulerDlg;
@@ -32,7 +31,8 @@ class CSchedulerDlg;
 
 // The main window: a resizable dialog with the menu bar, the toolbar, the
 // event list and the controls for the pause and the play window. Its handlers
-// read the controls and hand the work to the schedule, editor and file code.
+// read the controls and hand the work to the schedule document, the
+// count-down and the editor, and show what comes back.
 class CSchedulerDlg : public QDialog, public DesktopHost
 {
     Q_OBJECT
@@ -49,7 +49,6 @@ public:
     static constexpr int ListRightMargin = 10;
     static constexpr int ListBottomMargin = 5;
     static constexpr QSize MinimumOuterSize{600, 370};
-    static constexpr int RebarWidth = 950;
 
     // Runs the handler mapped to a menu or toolbar command id.
     void OnCommand(int id);
@@ -62,13 +61,9 @@ public:
     void OnAppAbout();
     void OnHelp();
 
-    // The schedule's count-down, Start and Stop.
-    static constexpr int CountDownTimerId = 111;
-    void OnTimer(int nIDEvent);
+    // Start and Stop of the schedule's count-down.
     void OnScheduleStart();
     void OnScheduleStop();
-    bool isCountDownRunning() const;
-    PlaybackEngine *playbackEngine() const { return m_playback.get(); }
 
     // Event commands.
     void OnEventAdd();
@@ -94,27 +89,29 @@ public:
     // Tells the user that the file `name` (as decoded) cannot be opened by
     // its name.
     void TellUnopenableName(const QString &name);
-    QString schedulePath() const { return m_strSchedulePath; }
+    QString schedulePath() const { return m_document.path(); }
+    int isModified() const { return m_document.isModified() ? 1 : 0; }
 
     // The toolbar's Start and Stop buttons are the only ones whose state
     // changes; the menu items stay enabled.
-    void EnableToolbarButton(int id, bool enable);
+    void EnableToolbarButton(int id, bool enable) { m_bars->EnableToolbarButton(id, enable); }
+    bool IsToolbarButtonEnabled(int id) const { return m_bars->IsToolbarButtonEnabled(id); }
 
     // What the tray and the notifications ask of the window.
     QWidget *hostWindow() override { return this; }
     EventTable *hostEventTable() override { return m_events; }
-    bool isScheduleRunning() const override { return isCountDownRunning(); }
-    bool hasUnsavedChanges() const override { return m_bModified != 0; }
-    void startSchedule() override;
-    void stopSchedule() override;
-    void raiseWindow() override;
-    void hideToTray() override;
+    bool isScheduleRunning() const override { return m_countDown.isRunning(); }
+    bool hasUnsavedChanges() const override { return m_document.isModified(); }
+    void startSchedule() override { OnScheduleStart(); }
+    void stopSchedule() override { OnScheduleStop(); }
+    void raiseWindow() override { m_run->raiseWindow(); }
+    void hideToTray() override { m_run->hideToTray(); }
     void closeWindow() override { close(); }
-    bool isHiddenToTray() const { return m_bHiddenToTray; }
+    bool isHiddenToTray() const { return m_run->isHiddenToTray(); }
 
     // Runs the window modally until it ends, also through spells hidden in
     // the tray.
-    int exec() override;
+    int exec() override { return m_run->run([this] { return QDialog::exec(); }); }
 
     // The end of the desktop session, or of the program from outside.
     // The session is about to end. When the schedule has unsaved changes,
@@ -132,75 +129,49 @@ public:
     // Tells the user, once, where an earlier run kept unsaved changes.
     void ShowRecoveredChanges();
 
-    // The tray icon and the notifications of firing events.
+    // The parts the window is made of, for tests.
+    CountDownController *countDown() { return &m_countDown; }
     DesktopConnector *desktop() const { return m_desktop; }
-    // The clock the count-down reads.
-    void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    bool IsToolbarButtonEnabled(int id) const;
-
     CEventListCtrl *eventList() const { return m_listEvents; }
     EventTable *eventTable() const { return m_events; }
-    QMenuBar *menuBar() const { return m_pMenu; }
-    QToolBar *toolbar() const { return m_hWndToolbar; }
-    QMenu *windowMenu() const { return m_pSystemMenu; }
+    QMenuBar *menuBar() const { return m_bars->menuBar(); }
+    QToolBar *toolbar() const { return m_bars->toolbar(); }
+    QMenu *windowMenu() const { return m_bars->windowMenu(); }
     QWidget *clientArea() const;
 
-    int isModified() const { return m_bModified; }
-
 public slots:
-    void reject() override;
+    void reject() override { done(IdCancel); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void OnCreate();
-    void CreateRebar();
-    QToolBar *CreateToolbar(QWidget *rebar);
     void OnInitDialog();
     bool DoDataExchange(bool saveAndValidate);
-    void CreateMenuBar();
-    void CreateWindowMenu();
     void OnSize();
     void OnGetMinMaxInfo();
     bool OnClose();
     void OnDestroy();
-    void SetModified();
-    void KeepUnsavedChanges();
-    // Records the schedule in use in KQ.ini for the next start. A failure
-    // is told in a box when `mayTell`, else on standard error.
-    void RememberSchedule(bool mayTell);
-    bool RunExternalAbout();
-
-    // Event commands.
-    void ToggleFocusedEvent();
-
-    // File commands: Open's steps, with the file from `choosePath` (empty
-    // gives up) asked for after the unsaved-changes question.
+    void ShowScheduleRunning(bool running);
+    // Open's steps, with the file from `choosePath` (empty gives up) asked
+    // for after the unsaved-changes question.
     bool OpenSchedule(const std::function<QString()> &choosePath);
 
     std::unique_ptr<Ui::CSchedulerDlg> m_ui;
-
-    QMenuBar *m_pMenu = nullptr;
-    QMenu *m_pSystemMenu = nullptr;
-    int m_bModified = 0;
-    // The user answered for the unsaved changes at the session's end (or
-    // they were kept in a recovery file): the end asks and keeps nothing
-    // more, until the next change.
-    bool m_bEndAnswered = false;
-    bool m_bEnding = false;
-    bool m_bInTimer = false;
-    QString m_strSchedulePath;
-    QString m_strStartupSchedule;
-    // Files read only in part, kept as they were before a save replaces them.
-    PartlyReadFiles m_partlyRead;
+    ScheduleDocument m_document;
+    CountDownController m_countDown;
+    EventTable *m_events;
+    CommandBars *m_bars = nullptr;
+    CountDownPanel *m_panel = nullptr;
+    ModalRunThroughTray *m_run = nullptr;
     OuterMinimumSize *m_minimumSize = nullptr;
-    QFrame *m_hWndRebar = nullptr;
-    QToolBar *m_hWndToolbar = nullptr;
+    DesktopConnector *m_desktop = nullptr;
+    QString m_strStartupSchedule;
+    bool m_bEnding = false;
 
     // Controls bound by the data exchange.
     QCheckBox *m_btnPlayBetween = nullptr;
@@ -208,7 +179,6 @@ private:
     QDateTimeEdit *m_dtpTo = nullptr;
     QDateTimeEdit *m_dtpFrom = nullptr;
     CEventListCtrl *m_listEvents = nullptr;
-    EventTable *m_events = nullptr;
 
     // Values exchanged with the controls.
     int m_nPause = 0;
@@ -217,17 +187,4 @@ private:
     QDateTime m_timeTo;
 
     QIcon m_hIcon;
-
-    // The schedule's count-down: timer 111 and the playback worker it starts.
-    void CreateCountDown();
-    QTimer *m_timerCountDown = nullptr;
-    std::unique_ptr<PlaybackEngine> m_playback;
-    std::function<QDateTime()> m_clock = &QDateTime::currentDateTime;
-
-    // Life on the desktop.
-    DesktopConnector *m_desktop = nullptr;
-    bool m_bHiddenToTray = false;
-    bool m_bHiddenDuringExec = false;
-    bool m_bFinished = false;
-    QEventLoop *m_hiddenLoop = nullptr;
 };

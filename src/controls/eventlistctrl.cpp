@@ -79,6 +79,24 @@ CEventListCtrl::CEventListCtrl(QWidget *parent)
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+void CEventListCtrl::ShowEventTable(EventTable *table)
+{
+    setModel(table);
+    QPixmap images(QStringLiteral(":/images/eventstate.png"));
+    images.setMask(images.createMaskFromColor(Qt::white));
+    setImageStrip(images);
+    SetHighlightMode(HighlightColumns);
+    // A right click on the list is not one on the window's background.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
+    for (int column = 0; column < EventTable::ColumnCount; ++column) {
+        setColumnWidth(column, 100);
+        setColumnAlignment(column, Qt::AlignLeft);
+    }
+}
+
 int CEventListCtrl::SetHighlightMode(int mode)
 {
     const int previous = m_nHighlightMode;

@@ -32,6 +32,11 @@ public:
 
     explicit CEventListCtrl(QWidget *parent = nullptr);
 
+    // Shows `table` as the main window's list: the enabled/disabled images,
+    // a selection highlighted across the columns, white behind the rows and
+    // every column 100 pixels wide and left-aligned.
+    void ShowEventTable(EventTable *table);
+
     // Stores a mode of 2 or less and repaints everything; a larger value is
     // refused. Returns the mode held before the call in both cases.
     int SetHighlightMode(int mode);

@@ -113,7 +113,7 @@ private slots:
         QTRY_COMPARE(w.toolTip(), QStringLiteral("Parlowen: stopped\nNext: Tea, Start in 00:10:00"));
 
         w.item("Start")->trigger();
-        QVERIFY(w.dlg.isCountDownRunning());
+        QVERIFY(w.dlg.isScheduleRunning());
         QVERIFY(!w.dlg.IsToolbarButtonEnabled(CommandId::ScheduleStart));
         QVERIFY(w.dlg.IsToolbarButtonEnabled(CommandId::ScheduleStop));
         QTRY_VERIFY(!w.item("Start")->isEnabled());
@@ -124,9 +124,9 @@ private slots:
                                   3000);
 
         w.item("Stop")->trigger();
-        QVERIFY(!w.dlg.isCountDownRunning());
+        QVERIFY(!w.dlg.isScheduleRunning());
         QVERIFY(w.dlg.IsToolbarButtonEnabled(CommandId::ScheduleStart));
-        QVERIFY(w.dlg.playbackEngine()->isStopRequested());
+        QVERIFY(w.dlg.countDown()->engine()->isStopRequested());
         QTRY_VERIFY(w.toolTip().startsWith(QStringLiteral("Parlowen: stopped\n")));
     }
 
@@ -140,7 +140,7 @@ private slots:
                             Row(QStringLiteral("Drink water"), QStringLiteral("00:11:07"))});
         QTRY_COMPARE(w.toolTip(),
                      QStringLiteral("Parlowen: stopped\nNext: Drink water, Start in 00:11:07"));
-        w.dlg.OnTimer(CSchedulerDlg::CountDownTimerId);
+        w.dlg.countDown()->OnTimer(CountDownController::TimerId);
         QTRY_COMPARE(w.toolTip(),
                      QStringLiteral("Parlowen: stopped\nNext: Drink water, Start in 00:11:06"));
         // Enabling a row, or emptying the table, shows at once.
@@ -156,12 +156,12 @@ private slots:
         Window w;
         w.dlg.eventTable()->insertAtTop({Row(QStringLiteral("Tea"), QStringLiteral("00:00:01")),
                                          Row(QStringLiteral("Walk"), QStringLiteral("00:05:00"))});
-        w.dlg.OnTimer(CSchedulerDlg::CountDownTimerId);
+        w.dlg.countDown()->OnTimer(CountDownController::TimerId);
         QCOMPARE(w.notifier->fired, QStringList());
-        w.dlg.OnTimer(CSchedulerDlg::CountDownTimerId);
-        QVERIFY(w.dlg.playbackEngine()->isBusy());
+        w.dlg.countDown()->OnTimer(CountDownController::TimerId);
+        QVERIFY(w.dlg.countDown()->engine()->isBusy());
         QCOMPARE(w.notifier->fired, QStringList{"Tea 00:30:00"});
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.playbackEngine()->isBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.countDown()->engine()->isBusy(), 10000);
     }
 
     void hiddenInTheTrayTheProgramRunsOn()
@@ -203,7 +203,7 @@ private slots:
                             emit w.tray->systemTrayIcon()->activated(QSystemTrayIcon::Trigger);
                             WhenReady(&w.dlg, shownAndSeen, [&] {
                                 note(shown() ? "shown" : "hidden");
-                                note(w.dlg.isCountDownRunning() ? "running" : "stopped");
+                                note(w.dlg.isScheduleRunning() ? "running" : "stopped");
                                 press("Hide Parlowen");
                                 WhenReady(&w.dlg, hiddenAndSeen, [&] { press("Quit"); });
                             });

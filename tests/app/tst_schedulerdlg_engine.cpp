@@ -58,14 +58,14 @@ private slots:
         QTest::mouseClick(ToolButton(dlg, CommandId::ScheduleStart), Qt::LeftButton);
         QVERIFY(!dlg.IsToolbarButtonEnabled(CommandId::ScheduleStart));
         QVERIFY(dlg.IsToolbarButtonEnabled(CommandId::ScheduleStop));
-        QVERIFY(dlg.isCountDownRunning());
+        QVERIFY(dlg.isScheduleRunning());
         QTRY_COMPARE_WITH_TIMEOUT(startIn(dlg), QStringLiteral("00:09:59"), 3000);
 
         QTest::mouseClick(ToolButton(dlg, CommandId::ScheduleStop), Qt::LeftButton);
         QVERIFY(dlg.IsToolbarButtonEnabled(CommandId::ScheduleStart));
         QVERIFY(!dlg.IsToolbarButtonEnabled(CommandId::ScheduleStop));
-        QVERIFY(!dlg.isCountDownRunning());
-        QVERIFY(dlg.playbackEngine()->isStopRequested());
+        QVERIFY(!dlg.isScheduleRunning());
+        QVERIFY(dlg.countDown()->engine()->isStopRequested());
         const QString stoppedAt = startIn(dlg);
         QTest::qWait(1300);
         QCOMPARE(startIn(dlg), stoppedAt);
@@ -74,7 +74,7 @@ private slots:
         MenuItem(dlg, CommandId::ScheduleStop)->trigger();
         QVERIFY(dlg.IsToolbarButtonEnabled(CommandId::ScheduleStart));
         QVERIFY(!dlg.IsToolbarButtonEnabled(CommandId::ScheduleStop));
-        QVERIFY(!dlg.isCountDownRunning());
+        QVERIFY(!dlg.isScheduleRunning());
     }
 
     void startTwiceRestartsThePeriod()
@@ -112,11 +112,11 @@ private slots:
         addEvent(dlg, QStringLiteral("00:10:00"), QStringLiteral("1"));
         // Midday, so that no end of the window lies on another day.
         const QDateTime now(QDate(2030, 3, 14), QTime(12, 0, 0));
-        dlg.setClockForTesting([now] { return now; });
+        dlg.countDown()->setClockForTesting([now] { return now; });
         dlg.findChild<QCheckBox *>("checkPlayBetween")->setChecked(true);
         dlg.findChild<QDateTimeEdit *>("dtpFrom")->setDateTime(now.addSecs(fromOffset));
         dlg.findChild<QDateTimeEdit *>("dtpTo")->setDateTime(now.addSecs(toOffset));
-        dlg.OnTimer(CSchedulerDlg::CountDownTimerId);
+        dlg.countDown()->OnTimer(CountDownController::TimerId);
         QCOMPARE(startIn(dlg), shown);
     }
 
@@ -158,13 +158,13 @@ private slots:
         dlg.findChild<QCheckBox *>("checkPlayBetween")->setChecked(true);
 
         QDateTime now;
-        dlg.setClockForTesting([&now] { return now; });
+        dlg.countDown()->setClockForTesting([&now] { return now; });
         int counted = 0;
         for (const QString &tick : ticks) {
             const QStringList parts = tick.split(u' ');
             now = QDateTime(startDay.addDays(parts[0].toInt()),
                             QTime::fromString(parts[1], QStringLiteral("HH:mm:ss")));
-            dlg.OnTimer(CSchedulerDlg::CountDownTimerId);
+            dlg.countDown()->OnTimer(CountDownController::TimerId);
             if (parts[2] == u"+")
                 ++counted;
             const TimeParts left = ParseTimeText(startIn(dlg));
@@ -184,9 +184,9 @@ private slots:
         dlg.findChild<QLineEdit *>("editPause")->setText(QStringLiteral("1"));
         QElapsedTimer clock;
         clock.start();
-        dlg.OnTimer(CSchedulerDlg::CountDownTimerId);
-        QVERIFY(dlg.playbackEngine()->isBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg.playbackEngine()->isBusy(), 10000);
+        dlg.countDown()->OnTimer(CountDownController::TimerId);
+        QVERIFY(dlg.countDown()->engine()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.countDown()->engine()->isBusy(), 10000);
         // Two plays of 0.1 s, each followed by one second.
         QVERIFY2(clock.elapsed() >= 2 * 1100 - 100, qPrintable(QString::number(clock.elapsed())));
     }
@@ -211,11 +211,11 @@ private slots:
         addEvent(*dlg, QStringLiteral("00:00:00"), QStringLiteral("5"), wave);
         dlg->findChild<QLineEdit *>("editPause")->setText(pause);
         dlg->OnScheduleStart();
-        dlg->OnTimer(CSchedulerDlg::CountDownTimerId);
-        QVERIFY(dlg->playbackEngine()->isBusy());
+        dlg->countDown()->OnTimer(CountDownController::TimerId);
+        QVERIFY(dlg->countDown()->engine()->isBusy());
         if (waitMs > 0)
             QTest::qWait(waitMs);
-        QVERIFY(dlg->playbackEngine()->isBusy());
+        QVERIFY(dlg->countDown()->engine()->isBusy());
 
         QElapsedTimer clock;
         clock.start();

@@ -70,7 +70,7 @@ struct Window
             file.write(saved);
         file.close();
         dlg = std::make_unique<CSchedulerDlg>(nullptr, path);
-        dlg->setClockForTesting([] { return EndedAt; });
+        dlg->countDown()->setClockForTesting([] { return EndedAt; });
         dlg->show();
     }
 
@@ -224,9 +224,9 @@ private slots:
         Window w(wave.toUtf8());
         w.deleteTopRow();
         QTest::mouseClick(ToolButton(*w.dlg, CommandId::ScheduleStart), Qt::LeftButton);
-        w.dlg->OnTimer(CSchedulerDlg::CountDownTimerId);
-        w.dlg->OnTimer(CSchedulerDlg::CountDownTimerId);
-        QVERIFY(w.dlg->playbackEngine()->isBusy());
+        w.dlg->countDown()->OnTimer(CountDownController::TimerId);
+        w.dlg->countDown()->OnTimer(CountDownController::TimerId);
+        QVERIFY(w.dlg->countDown()->engine()->isBusy());
 
         qint64 endingMs = -1;
         QTimer::singleShot(100, w.dlg.get(), [&] {
@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(w.dlg->exec(), int(IdCancel));
 
         QVERIFY2(endingMs >= 0 && endingMs < 1000, qPrintable(QString::number(endingMs)));
-        QVERIFY(!w.dlg->isCountDownRunning());
-        QVERIFY(!w.dlg->playbackEngine()->isBusy());
+        QVERIFY(!w.dlg->isScheduleRunning());
+        QVERIFY(!w.dlg->countDown()->engine()->isBusy());
         QCOMPARE(Recovered(), QStringList{"mine-20240506-070809.sked"});
         QCOMPARE(Names(RecoveryFiles::Folder() + Recovered().at(0)), QStringList{"Tea"});
         QCOMPARE(ReadAll(w.path), w.saved);
@@ -252,7 +252,7 @@ private slots:
         // Two ends of an unnamed schedule within the same second.
         for (int i = 0; i < 2; ++i) {
             CSchedulerDlg ended;
-            ended.setClockForTesting([] { return EndedAt; });
+            ended.countDown()->setClockForTesting([] { return EndedAt; });
             ended.OnFileNew();
             ended.OnEndSession();
         }

@@ -1,16 +1,13 @@
-#include "app/schedulerdlg.h"
 #include "editor/eventdlg.h"
 #include "editor/eventfields.h"
 #include "platform/commandids.h"
 #include "platform/settings.h"
-#include "schedule/eventtable.h"
 #include "schedule/timetext.h"
 #include "sound/wavefile.h"
 #include "speech/speechfile.h"
 #include "speech/speechsynthesizer.h"
 #include "diskaudiocapture.h"
 #include "editorcontrols.h"
-#include "mainwindowcontrols.h"
 #include "modalanswer.h"
 #include "testmain.h"
 #include "testwaves.h"
@@ -236,48 +233,6 @@ private slots:
         QTest::mouseClick(speakButton(modify), Qt::LeftButton);
         QTRY_COMPARE(text(modify, "editWaveFile"), SpeechFile::Directory() + "Tea time-3.wav");
         modify.reject();
-    }
-
-    // Add with a spoken file: the row the main window inserts names it and
-    // shows the repetitions derived from its length.
-    void addWithSpeechPutsTheFileInTheRow()
-    {
-        QVERIFY(Settings::setLastWaveFile(m_oldWave));
-        CSchedulerDlg window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QString spoken = SpeechFile::Directory() + "Lunch.wav";
-        ModalAnswer editor([&](QWidget *w) {
-            auto *dlg = qobject_cast<CEventDlg *>(w);
-            if (!dlg) {
-                static_cast<QDialog *>(w)->reject();
-                return;
-            }
-            QTRY_VERIFY(!text(*dlg, "labelLength").isEmpty());
-            auto *name = child(*dlg, "editEventName");
-            name->selectAll();
-            QTest::keyClicks(name, "Lunch");
-            typeSpeech(*dlg, "Lunch is ready.");
-            QTest::mouseClick(speakButton(*dlg), Qt::LeftButton);
-            QTRY_COMPARE(text(*dlg, "editWaveFile"), spoken);
-            QTest::mouseClick(child<QPushButton>(*dlg, "buttonOk"), Qt::LeftButton);
-        });
-        QAction *add = MenuItem(window, CommandId::EventAdd);
-        QVERIFY(add);
-        add->trigger();
-        QVERIFY(editor.seen());
-
-        const EventTable &table = *window.eventTable();
-        QCOMPARE(table.rowCount(), 1);
-        QCOMPARE(table.text(0, EventTable::EventName), QStringLiteral("Lunch"));
-        QCOMPARE(table.text(0, EventTable::WaveFile), spoken);
-        const std::optional<WaveData> wave = WaveFile::Read(spoken);
-        QVERIFY(wave);
-        const quint32 ms = quint32(wave->duration().count());
-        // By length: five minutes of plays of the spoken file.
-        QCOMPARE(table.text(0, EventTable::Repetition), QString::number(300000 / ms));
-        QCOMPARE(table.text(0, EventTable::Length), QStringLiteral("00:05:00*"));
-        QCOMPARE(window.isModified(), 1);
     }
 
     void endingDuringSynthesisStopsIt_data()

@@ -6,6 +6,7 @@
 #include "platform/userdatadirectory.h"
 #include "schedule/eventtable.h"
 #include "sound/wavefile.h"
+#include "eventnames.h"
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
 #include "smallfilesystem.h"
@@ -145,14 +146,6 @@ ModalChain::Answer cancel()
     return [](QWidget *w) { static_cast<QDialog *>(w)->reject(); };
 }
 
-QStringList names(const EventTable &table)
-{
-    QStringList out;
-    for (int r = 0; r < table.rowCount(); ++r)
-        out << table.text(r, EventTable::EventName);
-    return out;
-}
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -233,7 +226,7 @@ private slots:
     {
         QVERIFY(QFile::copy(fixture("crlf.sked"), userFile("default.sked")));
         CSchedulerDlg dlg;
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
         QCOMPARE(dlg.windowTitle(), title(userFile("default.sked")));
         QCOMPARE(dlg.isModified(), 0);
     }
@@ -272,7 +265,7 @@ private slots:
         QCOMPARE(chain.answered(), 1);
         QCOMPARE(box.text, QStringLiteral("This File is Invalid"));
         QCOMPARE(box.caption, QStringLiteral("Warning"));
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R2", "R3"}));
         QCOMPARE(dlg.windowTitle(), TemplateTitle);
         QCOMPARE(dlg.schedulePath(), workFile("bad.sked"));
     }
@@ -292,7 +285,7 @@ private slots:
         }
         QCOMPARE(recordedLast(), workFile("week.sked"));
         CSchedulerDlg next;
-        QCOMPARE(names(*next.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(EventNames(*next.eventTable()), (QStringList{"R1", "R2", "R3"}));
         QCOMPARE(next.windowTitle(), title(workFile("week.sked")));
     }
 
@@ -462,7 +455,7 @@ private slots:
         // The question, then Save As; no Open dialog after it.
         QTRY_COMPARE(chain.answered(), 2);
         QVERIFY(dlg.isVisible());
-        QCOMPARE(names(*dlg.eventTable()), QStringList{"kept"});
+        QCOMPARE(EventNames(*dlg.eventTable()), QStringList{"kept"});
         QCOMPARE(dlg.isModified(), 1);
         QCOMPARE(dlg.windowTitle(), title(userFile("NoName.sked")));
         QCOMPARE(recordedLast(), NotRecorded);
@@ -535,7 +528,7 @@ private slots:
         const QString path = chosen.isEmpty() ? userFile("NoName.sked")
                                               : workFile(chosen.endsWith(".sked") ? chosen : chosen + ".sked");
         QCOMPARE(seen.text, box);
-        QCOMPARE(names(*dlg.eventTable()), rows);
+        QCOMPARE(EventNames(*dlg.eventTable()), rows);
         QCOMPARE(dlg.schedulePath(), path);
         QCOMPARE(dlg.windowTitle(), title(takesTheFile ? path : userFile("NoName.sked")));
         QCOMPARE(dlg.isModified(), takesTheFile ? 0 : 1);
@@ -620,7 +613,7 @@ private slots:
             QTRY_COMPARE(chain.answered(), 2);
         }
         QCOMPARE(invalid.text, QStringLiteral("This File is Invalid"));
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R2", "R3"}));
         QCOMPARE(dlg.schedulePath(), path);
 
         SeenBox saved;
@@ -888,7 +881,7 @@ private slots:
             else
                 QVERIFY(dlg->OpenScheduleFile(path));
             QTRY_COMPARE(chain.answered(), answers.size());
-            QVERIFY(dlg->isCountDownRunning());
+            QVERIFY(dlg->isScheduleRunning());
         }
         qInfo("answered after %lld ms", qint64(clock.elapsed()));
         QCOMPARE(seen.caption, QStringLiteral("Warning"));
@@ -1021,7 +1014,7 @@ private slots:
                                                "not found:\n\n%1\n\nThe default schedule is opened "
                                                "instead.")
                                     .arg(path));
-            QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+            QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
             QCOMPARE(dlg.windowTitle(), title(userFile("default.sked")));
         } else {
             QCOMPARE(dlg.eventTable()->rowCount(), 0);
@@ -1056,7 +1049,7 @@ private slots:
         QCOMPARE(::access(realName.constData(), F_OK), 0);
         QVERIFY(!QFileInfo::exists(shown));
         // The schedule in use stays.
-        QCOMPARE(names(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
+        QCOMPARE(EventNames(*dlg.eventTable()), (QStringList{"R1", "R2", "R3"}));
         QCOMPARE(dlg.schedulePath(), workFile("week.sked"));
         // Qt cannot name it to remove it.
         QCOMPARE(::unlink(realName.constData()), 0);
