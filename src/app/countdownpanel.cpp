@@ -1,11 +1,11 @@
 #include "app/countdownpanel.h"
 
+#include "platform/datavalidation.h"
 #include "schedule/countdowncontroller.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 CountDownPanel::CountDownPanel(CountDownController *countDown, QLineEdit *pause,
                                QCheckBox *playBetween, QDateTimeEdit *from, QDateTimeEdit *to,
@@ -16,8 +16,7 @@ CountDownPanel::CountDownPanel(CountDownController *countDown, QLineEdit *pause,
     , m_from(from)
     , m_to(to)
 {
-    pause->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), pause));
+    AcceptDigitsOnly(pause);
     connect(pause, &QLineEdit::textChanged, countDown, &CountDownController::setPauseText);
     connect(playBetween, &QCheckBox::toggled, this, &CountDownPanel::playWindowChanged);
     connect(from, &QDateTimeEdit::dateTimeChanged, this, &CountDownPanel::playWindowChanged);

@@ -6,6 +6,7 @@
 #include "editor/repetitionmath.h"
 #include "editor/wavefiledialog.h"
 #include "platform/commandids.h"
+#include "platform/datavalidation.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 
 #include <tuple>
 
@@ -61,10 +61,9 @@ CEventDlg::CEventDlg(QWidget *parent)
 
     // The name goes into one field of the schedule file and must fit it.
     m_ui->editEventName->setValidator(new FieldSizeValidator(m_ui->editEventName));
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
     for (QLineEdit *edit : {m_ui->editIntervalHour, m_ui->editIntervalMin, m_ui->editIntervalSec,
                             m_ui->editRepHour, m_ui->editRepMin, m_ui->editRepSec, m_ui->editRepCount})
-        edit->setValidator(new QRegularExpressionValidator(digits, edit));
+        AcceptDigitsOnly(edit);
 
     // Only the user's changes recompute: typing, or a step of an up-down.
     for (QLineEdit *edit : {m_ui->editRepHour, m_ui->editRepMin, m_ui->editRepSec})
@@ -92,9 +91,8 @@ CEventDlg::CEventDlg(QWidget *parent)
     connect(&m_transport, &WaveTransport::positionChanged, this, [this] { OnTimer(PositionTimerId); });
     connect(&m_transport, &WaveTransport::notified, this, &CEventDlg::OnMciNotify);
     connect(&m_transport, &WaveTransport::failed, this, &CEventDlg::ShowMciError);
-    // Speak is pressed for one text at a time.
-    connect(&m_speech, &SpeechMaker::runningChanged, this,
-            [this](bool running) { m_ui->buttonSpeak->setEnabled(!running); });
+    connect(&m_speech, &SpeechMaker::runningChanged, m_ui->buttonSpeak,
+            [this](bool running) { m_ui->buttonSpeak->setEnabled(!running); }); // one text at a time
     connect(&m_speech, &SpeechMaker::made, this, &CEventDlg::OnSpeechMade);
     connect(&m_speech, &SpeechMaker::failed, this,
             [this](const QString &error) { ShowMessageBox(this, error, QStringLiteral("Warning")); });
@@ -148,9 +146,8 @@ void CEventDlg::CountFromLength()
     if (!m_transport.wasOpened())
         return;
     UpdateData(true);
-    m_strRepCount = QString::number(RepetitionCountForLength(
-        LeadingNumber(m_strRepHour), LeadingNumber(m_strRepMin), LeadingNumber(m_strRepSec),
-        m_dwWaveLength));
+    m_strRepCount = QString::number(RepetitionCountForLength(LeadingNumber(m_strRepHour),
+        LeadingNumber(m_strRepMin), LeadingNumber(m_strRepSec), m_dwWaveLength));
     UpdateData(false);
 }
 
@@ -244,8 +241,7 @@ void CEventDlg::OnChangeWaveFile()
     UpdateData(true);
     m_transport.switchTo(m_strWaveFile);
     // Proposed for the next new event; the choice itself stands either way.
-    if (QString reason;
-        !Settings::setLastWaveFile(m_strWaveFile, &reason))
+    if (QString reason; !Settings::setLastWaveFile(m_strWaveFile, &reason))
         ShowMessageBox(this,
                        QStringLiteral("The audio file could not be remembered for the next new "
                                       "event.\n\n")

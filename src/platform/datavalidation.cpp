@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QRegularExpression>
 
 std::optional<int> ReadIntegerInRange(QLineEdit *edit, int minimum, int maximum)
@@ -27,4 +28,10 @@ std::optional<int> ReadIntegerInRange(QLineEdit *edit, int minimum, int maximum)
     edit->setFocus();
     edit->selectAll();
     return std::nullopt;
+}
+
+void AcceptDigitsOnly(QLineEdit *edit)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    edit->setValidator(new QRegularExpressionValidator(digits, edit));
 }
