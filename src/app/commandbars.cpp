@@ -125,6 +125,8 @@ QMenuBar *CommandBars::CreateMenuBar()
     addCommand(file, QStringLiteral("Save"), CommandId::FileSave);
     addCommand(file, QStringLiteral("Save As"), CommandId::FileSaveAs);
     file->addSeparator();
+    addCommand(file, QStringLiteral("Preferences..."), CommandId::FilePreferences);
+    file->addSeparator();
     addCommand(file, QStringLiteral("Exit"), CommandId::FileExit);
 
     QMenu *event = m_pMenu->addMenu(QStringLiteral("Event"));

@@ -6,6 +6,7 @@
 #include "app/documentnotices.h"
 #include "app/modalrunthroughtray.h"
 #include "app/outerminimumsize.h"
+#include "app/preferencesdlg.h"
 #include "controls/eventlistctrl.h"
 #include "desktop/desktopconnector.h"
 #include "editor/eventdlg.h"
@@ -20,6 +21,7 @@
 #include "platform/settings.h"
 #include "platform/resources.h"
 #include "schedule/eventtable.h"
+#include "schedule/nextevent.h"
 
 #include <QCloseEvent>
 #include <QDateTimeEdit>
@@ -47,6 +49,7 @@ const CommandMap<CSchedulerDlg> &commandMap()
         {CommandId::FileOpen, [](CSchedulerDlg &d) { d.OnFileOpen(); }},
         {CommandId::FileSave, [](CSchedulerDlg &d) { d.OnFileSave(); }},
         {CommandId::FileSaveAs, [](CSchedulerDlg &d) { d.OnFileSaveAs(); }},
+        {CommandId::FilePreferences, [](CSchedulerDlg &d) { d.showPreferences(); }},
     };
     return map;
 }
@@ -334,6 +337,21 @@ void CSchedulerDlg::ShowScheduleRunning(bool running)
     EnableToolbarButton(CommandId::ScheduleStart, !running);
     EnableToolbarButton(CommandId::ScheduleStop, running);
     m_desktop->statusChanged();
+}
+
+ScheduleStatus CSchedulerDlg::scheduleStatus() const
+{
+    ScheduleStatus status;
+    status.state = m_countDown.isRunning() ? ScheduleStatus::State::Running
+                                           : ScheduleStatus::State::Stopped;
+    status.next = FindNextEvent(*m_events);
+    return status;
+}
+
+void CSchedulerDlg::showPreferences()
+{
+    PreferencesDlg preferences(this);
+    preferences.exec();
 }
 
 // Closing and the end of the session.

@@ -100,12 +100,14 @@ public:
     // What the tray and the notifications ask of the window.
     QWidget *hostWindow() override { return this; }
     EventTable *hostEventTable() override { return m_events; }
-    bool isScheduleRunning() const override { return m_countDown.isRunning(); }
+    ScheduleStatus scheduleStatus() const override;
+    bool isScheduleRunning() const { return m_countDown.isRunning(); }
     bool hasUnsavedChanges() const override { return m_document.isModified(); }
     void startSchedule() override { OnScheduleStart(); }
     void stopSchedule() override { OnScheduleStop(); }
     void raiseWindow() override { m_run->raiseWindow(); }
     void hideToTray() override { m_run->hideToTray(); }
+    void showPreferences() override;
     void closeWindow() override { close(); }
     bool isHiddenToTray() const { return m_run->isHiddenToTray(); }
 

@@ -4,7 +4,6 @@
 #include "desktop/desktophost.h"
 #include "desktop/systemtrayicon.h"
 #include "schedule/eventtable.h"
-#include "schedule/nextevent.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -40,6 +39,7 @@ void DesktopConnector::setTrayIcon(TrayIcon *tray)
             [this] { m_host->startSchedule(); });
     connect(m_tray, &TrayIcon::stopRequested, this,
             [this] { m_host->stopSchedule(); });
+    connect(m_tray, &TrayIcon::preferencesRequested, this, &DesktopConnector::showPreferences);
     connect(m_tray, &TrayIcon::quitRequested, this, &DesktopConnector::quit);
     statusChanged();
 }
@@ -69,16 +69,8 @@ void DesktopConnector::statusChanged()
 void DesktopConnector::updateTray()
 {
     m_updatePending = false;
-    TrayStatus status;
     const QWidget *window = m_host->hostWindow();
-    status.running = m_host->isScheduleRunning();
-    status.windowShown = window->isVisible() && !window->isMinimized();
-    if (const std::optional<NextEvent> next = FindNextEvent(*m_host->hostEventTable())) {
-        status.hasNextEvent = true;
-        status.nextEvent = next->name;
-        status.nextStartIn = next->startIn;
-    }
-    m_tray->setStatus(status);
+    m_tray->setStatus({m_host->scheduleStatus(), window->isVisible() && !window->isMinimized()});
 }
 
 bool DesktopConnector::eventFilter(QObject *watched, QEvent *event)
@@ -118,6 +110,14 @@ void DesktopConnector::hideWindow()
 {
     if (!raiseOtherDialog())
         m_host->hideToTray();
+}
+
+void DesktopConnector::showPreferences()
+{
+    if (raiseOtherDialog())
+        return;
+    m_host->raiseWindow();
+    m_host->showPreferences();
 }
 
 void DesktopConnector::quit()

@@ -38,6 +38,7 @@ private:
     void updateTray();
     void showWindow();
     void hideWindow();
+    void showPreferences();
     void quit();
     bool raiseOtherDialog();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedule/schedulestatus.h"
+
 class EventTable;
 class QWidget;
 
@@ -15,7 +17,7 @@ public:
     // The window the tray shows and hides, and whose state it watches.
     virtual QWidget *hostWindow() = 0;
     virtual EventTable *hostEventTable() = 0;
-    virtual bool isScheduleRunning() const = 0;
+    virtual ScheduleStatus scheduleStatus() const = 0;
     virtual bool hasUnsavedChanges() const = 0;
 
     // The "Parlo" menu's Start and Stop.
@@ -25,6 +27,8 @@ public:
     virtual void raiseWindow() = 0;
     // Hides the window into the tray; the schedule runs on.
     virtual void hideToTray() = 0;
+    // File > Preferences...
+    virtual void showPreferences() = 0;
     // Closes the window as its close box does: the question about unsaved
     // changes first, then the schedule is remembered.
     virtual void closeWindow() = 0;

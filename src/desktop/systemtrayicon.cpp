@@ -48,6 +48,8 @@ SystemTrayIcon::SystemTrayIcon(AvailabilityCheck available, QObject *parent)
     m_actStartAtLogin = m_menu->addAction(QStringLiteral("Start at login"));
     m_actStartAtLogin->setCheckable(true);
     connect(m_actStartAtLogin, &QAction::toggled, this, &SystemTrayIcon::setStartAtLogin);
+    m_actPreferences = m_menu->addAction(QStringLiteral("Preferences..."), this,
+                                         &TrayIcon::preferencesRequested);
     m_menu->addSeparator();
     m_actQuit = m_menu->addAction(QStringLiteral("Quit"), this, &TrayIcon::quitRequested);
     // The choices may have changed elsewhere (KQ.ini, the desktop's own
@@ -85,17 +87,18 @@ void SystemTrayIcon::showStatus()
 {
     m_statusShown = true;
     // Set only when they change: each change is a message to the panel.
-    const QIcon &icon = m_status.running ? m_iconRunning : m_iconStopped;
+    const bool running = m_status.schedule.state != ScheduleStatus::State::Stopped;
+    const QIcon &icon = running ? m_iconRunning : m_iconStopped;
     if (m_icon->icon().cacheKey() != icon.cacheKey())
         m_icon->setIcon(icon);
-    const QString toolTip = TrayToolTip(m_status);
+    const QString toolTip = StatusText(m_status.schedule, QDateTime::currentDateTime());
     if (m_icon->toolTip() != toolTip)
         m_icon->setToolTip(toolTip);
     m_actShowHide->setText(m_status.windowShown ? QStringLiteral("Hide Parlowen")
                                                 : QStringLiteral("Show Parlowen"));
     // As the toolbar's buttons: only the command that changes something.
-    m_actStart->setEnabled(!m_status.running);
-    m_actStop->setEnabled(m_status.running);
+    m_actStart->setEnabled(!running);
+    m_actStop->setEnabled(running);
 }
 
 void SystemTrayIcon::checkAvailability()

@@ -55,6 +55,7 @@ private:
     QAction *m_actStop = nullptr;
     QAction *m_actNotify = nullptr;
     QAction *m_actStartAtLogin = nullptr;
+    QAction *m_actPreferences = nullptr;
     QAction *m_actQuit = nullptr;
     QIcon m_iconRunning;
     QIcon m_iconStopped;

@@ -9,6 +9,7 @@ enum : int {
     FileSave = 57603,
     FileSaveAs = 32786,
     FileExit = 32776,
+    FilePreferences = 32800,
     EventAdd = 32779,
     EventDelete = 32780,
     EventModify = 32781,

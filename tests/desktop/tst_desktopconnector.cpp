@@ -8,6 +8,7 @@
 #include "desktop/eventnotifier.h"
 #include "desktop/trayicon.h"
 #include "schedule/eventtable.h"
+#include "schedule/nextevent.h"
 #include "testmain.h"
 
 #include <QDialog>
@@ -37,7 +38,13 @@ class RecordingHost : public DesktopHost
 public:
     QWidget *hostWindow() override { return &window; }
     EventTable *hostEventTable() override { return &table; }
-    bool isScheduleRunning() const override { return running; }
+    ScheduleStatus scheduleStatus() const override
+    {
+        ScheduleStatus status;
+        status.state = running ? ScheduleStatus::State::Running : ScheduleStatus::State::Stopped;
+        status.next = FindNextEvent(table);
+        return status;
+    }
     bool hasUnsavedChanges() const override { return unsaved; }
     void startSchedule() override { calls << "start"; }
     void stopSchedule() override { calls << "stop"; }
@@ -51,6 +58,7 @@ public:
         calls << "hide";
         window.hide();
     }
+    void showPreferences() override { calls << "preferences"; }
     void closeWindow() override
     {
         calls << (window.isVisible() ? "close shown" : "close hidden");
@@ -98,7 +106,8 @@ private slots:
         emit c.tray->stopRequested();
         emit c.tray->hideWindowRequested();
         emit c.tray->showWindowRequested();
-        QCOMPARE(c.host.calls, (QStringList{"start", "stop", "hide", "raise"}));
+        emit c.tray->preferencesRequested();
+        QCOMPARE(c.host.calls, (QStringList{"start", "stop", "hide", "raise", "raise", "preferences"}));
     }
 
     void theTrayShowsTheHostsState()
@@ -106,17 +115,17 @@ private slots:
         Connected c;
         c.host.running = true;
         c.host.table.insertAtTop({Row("Tea", "00:10:00", "00:30:00"), Row("Walk", "00:04:00", "01:00:00")});
-        QTRY_VERIFY(c.tray->shown.hasNextEvent);
-        QVERIFY(c.tray->shown.running);
-        QCOMPARE(c.tray->shown.nextEvent, QStringLiteral("Walk"));
-        QCOMPARE(c.tray->shown.nextStartIn, QStringLiteral("00:04:00"));
+        QTRY_VERIFY(c.tray->shown.schedule.next);
+        QCOMPARE(c.tray->shown.schedule.state, ScheduleStatus::State::Running);
+        QCOMPARE(c.tray->shown.schedule.next->name, QStringLiteral("Walk"));
+        QCOMPARE(c.tray->shown.schedule.next->startIn, QStringLiteral("00:04:00"));
         QVERIFY(!c.tray->shown.windowShown);
 
         // Showing the window is seen without the host saying anything.
         c.host.window.show();
         QTRY_VERIFY(c.tray->shown.windowShown);
         c.host.table.clear();
-        QTRY_VERIFY(!c.tray->shown.hasNextEvent);
+        QTRY_VERIFY(!c.tray->shown.schedule.next);
     }
 
     void aFiredEventIsAnnouncedWithItsInterval()

@@ -38,7 +38,7 @@ QStringList Texts(const SystemTrayIcon &tray)
 TrayStatus Status(bool running, bool windowShown)
 {
     TrayStatus status;
-    status.running = running;
+    status.schedule.state = running ? ScheduleStatus::State::Running : ScheduleStatus::State::Stopped;
     status.windowShown = windowShown;
     return status;
 }
@@ -94,15 +94,13 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         TrayStatus status;
         QTest::newRow("stopped, no events") << status << "Parlowen: stopped";
-        status.running = true;
+        status.schedule.state = ScheduleStatus::State::Running;
         QTest::newRow("running, no events") << status << "Parlowen: running";
-        status.hasNextEvent = true;
-        status.nextEvent = QStringLiteral("Drink water");
-        status.nextStartIn = QStringLiteral("00:41:07");
+        status.schedule.next = NextEvent{0, QStringLiteral("Drink water"), QStringLiteral("00:41:07")};
         QTest::newRow("running") << status << "Parlowen: running\nNext: Drink water, Start in 00:41:07";
-        status.running = false;
+        status.schedule.state = ScheduleStatus::State::Stopped;
         QTest::newRow("stopped") << status << "Parlowen: stopped\nNext: Drink water, Start in 00:41:07";
-        status.nextEvent.clear();
+        status.schedule.next->name.clear();
         QTest::newRow("an event without a name")
             << status << "Parlowen: stopped\nNext: , Start in 00:41:07";
     }
@@ -111,7 +109,6 @@ private slots:
     {
         QFETCH(TrayStatus, status);
         QFETCH(QString, toolTip);
-        QCOMPARE(TrayToolTip(status), toolTip);
         SystemTrayIcon tray([] { return true; });
         tray.setStatus(status);
         QCOMPARE(tray.systemTrayIcon()->toolTip(), toolTip);
@@ -161,7 +158,7 @@ private slots:
         tray.setStatus(status);
         QCOMPARE(Texts(tray), (QStringList{status.windowShown ? "Hide Parlowen" : "Show Parlowen",
                                            "-", "Start", "Stop", "-", "Show notifications",
-                                           "Start at login", "-", "Quit"}));
+                                           "Start at login", "Preferences...", "-", "Quit"}));
         CommandSpy spy(tray);
         QAction *action = Action(tray, item);
         QVERIFY(action && action->isEnabled());

@@ -1,0 +1,65 @@
+#include "schedule/schedulestatus.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+QString moment(const QDateTime &when, const QDateTime &now)
+{
+    // Minutes are what a pause or a hold is set in; seconds would only
+    // clutter the line (some locales' short format carries them).
+    const QLocale locale;
+    static const QRegularExpression seconds(QStringLiteral("[.:]ss"));
+    const QString time =
+        locale.toString(when.time(), locale.timeFormat(QLocale::ShortFormat).remove(seconds));
+    const qint64 days = now.date().daysTo(when.date());
+    if (days == 0)
+        return time;
+    if (days > 0 && days < 7)
+        return locale.toString(when.date(), QStringLiteral("ddd")) + u' ' + time;
+    return locale.toString(when.date(), QStringLiteral("d MMM yyyy")) + u' ' + time;
+}
+
+QString waitingText(const QStringList &waiting)
+{
+    if (waiting.isEmpty())
+        return {};
+    return QStringLiteral(" \u2014 %1 %2")
+        .arg(waiting.join(QStringLiteral(", ")),
+             waiting.size() == 1 ? QStringLiteral("waits") : QStringLiteral("wait"));
+}
+
+} // namespace
+
+QString StatusHeadline(const ScheduleStatus &status, const QDateTime &now)
+{
+    const QString program = QStringLiteral("Parlowen: ");
+    switch (status.state) {
+    case ScheduleStatus::State::Stopped:
+        return program + QStringLiteral("stopped");
+    case ScheduleStatus::State::Running:
+        return program + QStringLiteral("running");
+    case ScheduleStatus::State::Paused:
+        if (!status.reason.isEmpty() && status.until.isValid())
+            return program + status.reason + QStringLiteral(" \u2014 resumes ")
+                   + moment(status.until, now);
+        if (!status.reason.isEmpty())
+            return program + QStringLiteral("paused (%1)").arg(status.reason);
+        if (status.until.isValid())
+            return program + QStringLiteral("paused until ") + moment(status.until, now);
+        return program + QStringLiteral("paused");
+    case ScheduleStatus::State::Holding:
+        return program + QStringLiteral("holding (%1)").arg(status.reason)
+               + waitingText(status.waiting);
+    }
+    return program;
+}
+
+QString StatusText(const ScheduleStatus &status, const QDateTime &now)
+{
+    QString text = StatusHeadline(status, now);
+    if (status.next)
+        text += QStringLiteral("\nNext: %1, Start in %2").arg(status.next->name, status.next->startIn);
+    return text;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "schedule/nextevent.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the schedule is doing, as the tray's tooltip, the main window and
+// the program's status on the session bus tell it.
+struct ScheduleStatus
+{
+    enum class State {
+        // Between Stop and Start.
+        Stopped,
+        // Counting down, or playing the event that fired.
+        Running,
+        // The whole count-down stands for a while: `reason` says why when
+        // something outside stops it (the screen is locked), `until` says
+        // when it goes on where that is known.
+        Paused,
+        // Counting goes on, but events that come due wait for `reason` to
+        // pass (a call, a presentation).
+        Holding,
+    };
+
+    State state = State::Stopped;
+    QString reason;
+    QDateTime until;
+    // The events that came due and wait, in the order they will fire.
+    QStringList waiting;
+    // The enabled event due next, when there is one.
+    std::optional<NextEvent> next;
+
+    friend bool operator==(const ScheduleStatus &, const ScheduleStatus &) = default;
+};
+
+// The status in one line, for example "Parlowen: running", "Parlowen:
+// paused until 14:30", "Parlowen: paused (screen locked)", "Parlowen:
+// holding (microphone in use) — Stretch waits" or "Parlowen: outside
+// working hours — resumes Mon 09:00". A moment on the day of `now` shows
+// its time of day, one within the week its weekday too, and a later one its
+// date.
+QString StatusHeadline(const ScheduleStatus &status, const QDateTime &now);
+
+// The headline, and on a second line the event due next with its "Start in".
+QString StatusText(const ScheduleStatus &status, const QDateTime &now);
