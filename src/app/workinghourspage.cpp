@@ -138,11 +138,12 @@ std::optional<WorkingWeek> WorkingHoursPage::shownWeek(QString *problem) const
         if (!row.works->isChecked())
             continue;
         QList<WorkingSpan> spans;
-        for (int span = 0; span < (row.second->isChecked() ? 2 : 1); ++span) {
+        const int used = row.second->isChecked() ? WorkingWeek::MaxSpansPerDay : 1;
+        for (int span = 0; span < used; ++span) {
             const WorkingSpan shown{row.from[span]->time(), row.to[span]->time()};
             if (!shown.isValid()) {
-                *problem = QStringLiteral("The working hours of %1 from %2 to %3 end before they "
-                                          "begin. A span must end after it begins on the same day: "
+                *problem = QStringLiteral("The working hours of %1 from %2 to %3 do not end after "
+                                          "they begin. A span must end later on the day it begins: "
                                           "it may not cross midnight.")
                                .arg(locale.dayName(row.day, QLocale::LongFormat),
                                     locale.toString(shown.from, MinuteTimeFormat(locale)),
