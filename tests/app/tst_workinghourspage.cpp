@@ -189,6 +189,20 @@ private slots:
         QVERIFY(!QFile::exists(Settings::filePath()));
     }
 
+    void aFileThatCannotBeWrittenKeepsTheDialogOpen()
+    {
+        const Dialog d;
+        // KQ.ini a folder: nothing can be written there, even as root.
+        QVERIFY(QDir().mkpath(Settings::filePath()));
+        d.click("checkWorkingHours");
+        QString text;
+        const ModalAnswer box = ModalAnswer::messageBox(QMessageBox::Ok, &text);
+        d.press(QDialogButtonBox::Ok);
+        QTRY_VERIFY(box.seen());
+        QCOMPARE(text, Settings::notWrittenText(QStringLiteral("Is a directory")));
+        QVERIFY(d.dlg.isVisible());
+    }
+
     // The window runs by the hours KQ.ini keeps: days that cannot be read
     // are named in one warning at the start, and what Preferences keeps
     // is in force once it closes.
