@@ -155,15 +155,16 @@ private slots:
     // Office hours in Berlin, ticks written "day time" counted from Saturday
     // 20 March 2027, "+" for a tick that counted down and "-" for one that
     // did not; "!" after it when the tick found the working hours begin or
-    // cease to hold the count-down back.
+    // cease to hold the count-down back; and while they hold it, the day
+    // on which they resume at 09:00.
     void workingHoursHoldTheCountDown_data()
     {
         QTest::addColumn<bool>("playBetween");
         QTest::addColumn<QStringList>("ticks");
         QTest::newRow("from Saturday to Monday's start")
             << false
-            << QStringList{"0 10:00:00 -!", "1 12:00:00 -", "2 08:59:59 -", "2 09:00:00 +!", "2 16:59:59 +",
-                           "2 17:00:00 -!", "3 09:00:00 +!"};
+            << QStringList{"0 10:00:00 -! 2", "1 12:00:00 - 2", "2 08:59:59 - 2", "2 09:00:00 +!",
+                           "2 16:59:59 +", "2 17:00:00 -! 3", "3 09:00:00 +!"};
         QTest::newRow("the play window must admit it too")
             << true << QStringList{"2 09:30:00 +", "2 10:00:00 +", "2 16:00:00 +", "2 16:30:00 -"};
     }
@@ -172,7 +173,6 @@ private slots:
     {
         QFETCH(bool, playBetween);
         QFETCH(QStringList, ticks);
-        const QTimeZone berlin("Europe/Berlin");
         const QDate saturday(2027, 3, 20);
         Fixture f("10:00:00");
         f.countDown.setPlayWindow(playBetween, QTime(9, 30), QTime(16, 0));
@@ -181,7 +181,6 @@ private slots:
         f.countDown.setClockForTesting([&now] { return now; });
         QSignalSpy changed(&f.countDown, &CountDownController::outsideWorkingHoursChanged);
         int counted = 0;
-        bool outside = false;
         for (const QString &tick : ticks) {
             const QStringList parts = tick.split(u' ');
             now = QDateTime(saturday.addDays(parts[0].toInt()),
@@ -192,13 +191,13 @@ private slots:
                 ++counted;
             QCOMPARE(SecondsLeft(ParseTimeText(f.startIn())), 10 * 3600 - counted);
             QCOMPARE(changed.size(), parts[2].endsWith(u'!') ? 1 : 0);
+            const bool held = parts.size() > 3;
             if (!changed.isEmpty())
-                outside = changed.at(0).at(0).toBool();
-            // Outside, the status can tell when the next weekday begins.
+                QCOMPARE(changed.at(0).at(0).toBool(), held);
             const std::optional<QDateTime> until = f.countDown.outsideWorkingHoursUntil(now);
-            QCOMPARE(until.has_value(), outside);
-            if (until)
-                QCOMPARE(*until, WorkingWeek::officeHours().nextStart(now, berlin));
+            QCOMPARE(until.has_value(), held);
+            if (held)
+                QCOMPARE(*until, QDateTime(saturday.addDays(parts[3].toInt()), QTime(9, 0)));
         }
     }
 
