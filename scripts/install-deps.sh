@@ -15,6 +15,9 @@ packages=(
     dbus-daemon desktop-file-utils appstream shared-mime-info dpkg-dev file
     # a private PulseAudio server for the tests of the program's sound streams
     pulseaudio pulseaudio-utils
+    # the zones whose clock changes the working hours are tested over, and a
+    # faked wall clock for the program run across a weekend
+    tzdata faketime
     "$@"
 )
 

@@ -4,6 +4,7 @@
 #include "app/aboutdlg.h"
 #include "app/countdownpanel.h"
 #include "app/documentnotices.h"
+#include "app/keptworkinghours.h"
 #include "app/modalrunthroughtray.h"
 #include "app/outerminimumsize.h"
 #include "app/preferencesdlg.h"
@@ -99,6 +100,13 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
 
     m_desktop = new DesktopConnector(this, this);
     m_run = new ModalRunThroughTray(this);
+
+    connect(&m_countDown, &CountDownController::outsideWorkingHoursChanged, m_desktop,
+            &DesktopConnector::statusChanged);
+    QString unreadableHours;
+    ApplyWorkingHours(&unreadableHours);
+    if (!unreadableHours.isEmpty())
+        ShowMessageBox(this, unreadableHours, QStringLiteral("Warning"));
 }
 
 CSchedulerDlg::~CSchedulerDlg()
@@ -344,6 +352,13 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
     ScheduleStatus status;
     status.state = m_countDown.isRunning() ? ScheduleStatus::State::Running
                                            : ScheduleStatus::State::Stopped;
+    if (status.state == ScheduleStatus::State::Running) {
+        if (const auto until = m_countDown.outsideWorkingHoursUntil(m_countDown.now())) {
+            status.state = ScheduleStatus::State::Paused;
+            status.reason = QStringLiteral("outside working hours");
+            status.until = *until;
+        }
+    }
     status.next = FindNextEvent(*m_events);
     return status;
 }
@@ -351,7 +366,17 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
 void CSchedulerDlg::showPreferences()
 {
     PreferencesDlg preferences(this);
-    preferences.exec();
+    if (preferences.exec() == QDialog::Accepted)
+        ApplyWorkingHours();
+}
+
+void CSchedulerDlg::ApplyWorkingHours(QString *warning)
+{
+    const KeptWorkingHours kept = KeptWorkingHours::read();
+    m_countDown.setWorkingHours(kept.inForce());
+    m_desktop->statusChanged();
+    if (warning)
+        *warning = kept.unreadableWarning();
 }
 
 // Closing and the end of the session.

@@ -159,6 +159,9 @@ private:
     bool OnClose();
     void OnDestroy();
     void ShowScheduleRunning(bool running);
+    // Hands the count-down the working hours as KQ.ini keeps them now, and
+    // gives the days that cannot be read to `warning` when asked.
+    void ApplyWorkingHours(QString *warning = nullptr);
     // Open's steps, with the file from `choosePath` (empty gives up) asked
     // for after the unsaved-changes question.
     bool OpenSchedule(const std::function<QString()> &choosePath);

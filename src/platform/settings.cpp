@@ -22,6 +22,11 @@ const QString SpeechVoice = QStringLiteral("Speech/Voice");
 const QString SpeechRate = QStringLiteral("Speech/Rate");
 const QString Notify = QStringLiteral("Desktop/Notify");
 const QString AnnouncedRecoveries = QStringLiteral("Recovered/Announced");
+const QString WorkingHoursEnabled = QStringLiteral("WorkingHours/Enabled");
+const QStringList WorkingDays{
+    QStringLiteral("WorkingHours/Mon"), QStringLiteral("WorkingHours/Tue"), QStringLiteral("WorkingHours/Wed"),
+    QStringLiteral("WorkingHours/Thu"), QStringLiteral("WorkingHours/Fri"), QStringLiteral("WorkingHours/Sat"),
+    QStringLiteral("WorkingHours/Sun")};
 } // namespace Key
 
 // Recovery file names never hold '/': it parts them in the file.
@@ -57,7 +62,7 @@ QString writeFailureReason(const QString &path, QSettings::Status status)
 
 // Texts are stored as they are, numbers and flags as decimal text: the file
 // stays what it always was for the keys it always had.
-bool write(std::initializer_list<std::pair<const QString &, QString>> values, QString *reason)
+bool write(const QList<std::pair<QString, QString>> &values, QString *reason)
 {
     QSettings settings(Settings::filePath(), QSettings::IniFormat);
     for (const auto &[key, value] : values)
@@ -129,6 +134,31 @@ bool Settings::notify()
 bool Settings::setNotify(bool on, QString *reason)
 {
     return write({{Key::Notify, on ? QStringLiteral("1") : QStringLiteral("0")}}, reason);
+}
+
+bool Settings::workingHoursEnabled()
+{
+    const QString enabled = read(Key::WorkingHoursEnabled).trimmed();
+    return enabled.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || enabled == u"1";
+}
+
+QStringList Settings::workingDays()
+{
+    // A day written by hand with its commas unquoted reads as a list.
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    QStringList days;
+    for (const QString &key : Key::WorkingDays)
+        days << settings.value(key).toStringList().join(u',');
+    return days;
+}
+
+bool Settings::setWorkingHours(bool enabled, const QStringList &days, QString *reason)
+{
+    QList<std::pair<QString, QString>> values{
+        {Key::WorkingHoursEnabled, enabled ? QStringLiteral("true") : QStringLiteral("false")}};
+    for (int day = 0; day < Key::WorkingDays.size(); ++day)
+        values.append({Key::WorkingDays.at(day), days.value(day)});
+    return write(values, reason);
 }
 
 QStringList Settings::announcedRecoveries()

@@ -43,6 +43,14 @@ public:
     static bool notify();
     static bool setNotify(bool on, QString *reason = nullptr);
 
+    // "WorkingHours"/"Enabled": whether the count-down runs only in working
+    // hours; off by default, and for any text but "true" (or "1").
+    static bool workingHoursEnabled();
+    // "WorkingHours"/"Mon" to "Sun": each day's working hours as text,
+    // Monday first; empty for a day off. Reading them is the working week's.
+    static QStringList workingDays();
+    static bool setWorkingHours(bool enabled, const QStringList &days, QString *reason = nullptr);
+
     // "Recovered"/"Announced": the names of the recovery files the user has
     // already been told of.
     static QStringList announcedRecoveries();

@@ -4,6 +4,7 @@
 #include "schedule/scheduletick.h"
 
 #include <QScopedValueRollback>
+#include <QTimeZone>
 #include <QTimer>
 
 CountDownController::CountDownController(EventTable *table, SoundPlayer playSound, QObject *parent)
@@ -60,6 +61,10 @@ void CountDownController::OnTimer(int nIDEvent)
         m_day = now.date();
         emit playDayChanged(m_day);
     }
+    if (const bool outside = !workingHoursAdmit(now); outside != m_outsideWorkingHours) {
+        m_outsideWorkingHours = outside;
+        emit outsideWorkingHoursChanged(outside);
+    }
     if (!mayCountAt(now))
         return;
     const TickResult tick = ScheduleTick(*m_table, *m_engine, playWindowOn(m_day), now, m_pauseText);
@@ -81,7 +86,26 @@ void CountDownController::setPlayWindow(bool enabled, QTime from, QTime to)
 
 bool CountDownController::mayCountAt(const QDateTime &now) const
 {
-    return playWindowOn(now.date()).admits(now);
+    return playWindowOn(now.date()).admits(now) && workingHoursAdmit(now);
+}
+
+void CountDownController::setWorkingHours(std::optional<WorkingWeek> week)
+{
+    m_workingHours = std::move(week);
+}
+
+std::optional<QDateTime> CountDownController::outsideWorkingHoursUntil(const QDateTime &now) const
+{
+    if (workingHoursAdmit(now))
+        return std::nullopt;
+    return m_workingHours->nextStart(now, QTimeZone::systemTimeZone());
+}
+
+// Reckoned in the system's time zone as it is at each tick, so that a change
+// of zone is followed at once.
+bool CountDownController::workingHoursAdmit(const QDateTime &now) const
+{
+    return !m_workingHours || m_workingHours->admits(now, QTimeZone::systemTimeZone());
 }
 
 PlayWindow CountDownController::playWindowOn(QDate day) const

@@ -2,6 +2,7 @@
 
 #include "schedule/countdown.h"
 #include "schedule/playbackworker.h"
+#include "schedule/workingweek.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EventTable;
 class PlaybackEngine;
@@ -55,6 +57,16 @@ public:
     // every reason to hold it back belongs here.
     bool mayCountAt(const QDateTime &now) const;
 
+    // The working hours, when the count-down is to run only in them; none
+    // for any day and time. They and the play window must both admit a
+    // moment for the count-down to count.
+    void setWorkingHours(std::optional<WorkingWeek> week);
+    const std::optional<WorkingWeek> &workingHours() const { return m_workingHours; }
+    // While the working hours hold the count-down back at `now`, the moment
+    // they let it go on (invalid when no day has any); none while they
+    // admit it.
+    std::optional<QDateTime> outsideWorkingHoursUntil(const QDateTime &now) const;
+
     QDateTime now() const { return m_clock(); }
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     PlaybackEngine *engine() const { return m_engine.get(); }
@@ -66,9 +78,13 @@ signals:
     // A tick on a calendar day other than the last tick's: the play window
     // lies on `day` from now on.
     void playDayChanged(QDate day);
+    // A tick found the working hours begin or cease to hold the count-down
+    // back.
+    void outsideWorkingHoursChanged(bool outside);
 
 private:
     PlayWindow playWindowOn(QDate day) const;
+    bool workingHoursAdmit(const QDateTime &now) const;
 
     EventTable *m_table;
     std::unique_ptr<PlaybackEngine> m_engine;
@@ -80,4 +96,6 @@ private:
     QTime m_to;
     QDate m_day;
     bool m_inTick = false;
+    std::optional<WorkingWeek> m_workingHours;
+    bool m_outsideWorkingHours = false;
 };

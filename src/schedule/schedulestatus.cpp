@@ -7,12 +7,8 @@ namespace {
 
 QString moment(const QDateTime &when, const QDateTime &now)
 {
-    // Minutes are what a pause or a hold is set in; seconds would only
-    // clutter the line (some locales' short format carries them).
     const QLocale locale;
-    static const QRegularExpression seconds(QStringLiteral("[.:]ss"));
-    const QString time =
-        locale.toString(when.time(), locale.timeFormat(QLocale::ShortFormat).remove(seconds));
+    const QString time = locale.toString(when.time(), MinuteTimeFormat(locale));
     const qint64 days = now.date().daysTo(when.date());
     if (days == 0)
         return time;
@@ -31,6 +27,14 @@ QString waitingText(const QStringList &waiting)
 }
 
 } // namespace
+
+QString MinuteTimeFormat(const QLocale &locale)
+{
+    // Seconds would only clutter a time set to the minute (some locales'
+    // short format carries them).
+    static const QRegularExpression seconds(QStringLiteral("[.:]ss"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
 
 QString StatusHeadline(const ScheduleStatus &status, const QDateTime &now)
 {

@@ -3,6 +3,7 @@
 #include "schedule/nextevent.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,10 @@ struct ScheduleStatus
 // its time of day, one within the week its weekday too, and a later one its
 // date.
 QString StatusHeadline(const ScheduleStatus &status, const QDateTime &now);
+
+// The locale's short format for a time of day without its seconds, if it
+// has any: the minutes that pauses, holds and working hours are set in.
+QString MinuteTimeFormat(const QLocale &locale);
 
 // The headline, and on a second line the event due next with its "Start in".
 QString StatusText(const ScheduleStatus &status, const QDateTime &now);

@@ -3,6 +3,7 @@
 // own where neither exists.
 
 #include "app/aboutdlg.h"
+#include "app/preferencesdlg.h"
 #include "app/schedulerdlg.h"
 #include "editor/eventdlg.h"
 #include "platform/programdirectory.h"
@@ -52,6 +53,7 @@ private slots:
         QTest::newRow("main window") << "main";
         QTest::newRow("About box") << "about";
         QTest::newRow("event editor") << "editor";
+        QTest::newRow("Preferences") << "preferences";
     }
 
     void everyControlHasAName()
@@ -62,6 +64,8 @@ private slots:
             dialog = std::make_unique<CSchedulerDlg>();
         else if (window == "about")
             dialog = std::make_unique<CAboutDlg>();
+        else if (window == "preferences")
+            dialog = std::make_unique<PreferencesDlg>();
         else
             dialog = std::make_unique<CEventDlg>();
         dialog->show();

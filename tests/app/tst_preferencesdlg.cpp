@@ -26,6 +26,13 @@ QCheckBox *Box(const PreferencesDlg &dlg, const char *name)
     return dlg.findChild<QCheckBox *>(name);
 }
 
+// On the box itself: a tick box stretched across a wide page takes no click
+// beyond its text.
+void Tick(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+}
+
 void Press(const PreferencesDlg &dlg, QDialogButtonBox::StandardButton which)
 {
     QTest::mouseClick(dlg.findChild<QDialogButtonBox *>()->button(which), Qt::LeftButton);
@@ -61,8 +68,8 @@ private slots:
         QVERIFY(!Box(dlg, "checkNotify")->isChecked());
         QVERIFY(!Box(dlg, "checkStartAtLogin")->isChecked());
 
-        QTest::mouseClick(Box(dlg, "checkNotify"), Qt::LeftButton);
-        QTest::mouseClick(Box(dlg, "checkStartAtLogin"), Qt::LeftButton);
+        Tick(Box(dlg, "checkNotify"));
+        Tick(Box(dlg, "checkStartAtLogin"));
         Press(dlg, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
 
         QVERIFY(!dlg.isVisible());
@@ -77,7 +84,7 @@ private slots:
         dlg.show();
         // KQ.ini a folder: nothing can be written there, even as root.
         QVERIFY(QDir().mkpath(Settings::filePath()));
-        QTest::mouseClick(Box(dlg, "checkNotify"), Qt::LeftButton);
+        Tick(Box(dlg, "checkNotify"));
         QString text;
         QString caption;
         const ModalAnswer box = ModalAnswer::messageBox(QMessageBox::Ok, &text, &caption);

@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -149,6 +150,40 @@ private slots:
                      QStringLiteral("Parlowen: stopped\nNext: Stand up, Start in 00:00:05"));
         table->clear();
         QTRY_COMPARE(w.toolTip(), QStringLiteral("Parlowen: stopped"));
+    }
+
+    // Outside working hours the tooltip says when they begin again, as soon
+    // as the tick finds them over.
+    void theToolTipTellsOfWorkingHours()
+    {
+        const QLocale locale;
+        QLocale::setDefault(QLocale::c());
+        const auto restore = qScopeGuard([locale] {
+            QLocale::setDefault(locale);
+            Settings::setWorkingHours(false, QStringList(7));
+        });
+        // Tomorrow and the day after: the tooltip names a day within the
+        // week from the real today by its weekday.
+        const QDate today = QDate::currentDate();
+        QStringList days(7);
+        for (const int ahead : {1, 2})
+            days[today.addDays(ahead).dayOfWeek() - 1] = QStringLiteral("09:00-17:00");
+        QVERIFY(Settings::setWorkingHours(true, days));
+        QDateTime now(today.addDays(1), QTime(16, 59, 0));
+        Window w;
+        w.dlg.countDown()->setClockForTesting([&now] { return now; });
+        w.dlg.eventTable()->insertAtTop({Row(QStringLiteral("Tea"), QStringLiteral("00:10:00"))});
+        auto headline = [&w] { return w.toolTip().section(u'\n', 0, 0); };
+
+        w.item("Start")->trigger();
+        QTRY_COMPARE(headline(), QStringLiteral("Parlowen: running"));
+        now = QDateTime(today.addDays(1), QTime(17, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(headline(),
+                                  QStringLiteral("Parlowen: outside working hours \u2014 resumes %1 09:00")
+                                      .arg(QLocale::c().toString(today.addDays(2), QStringLiteral("ddd"))),
+                                  3000);
+        w.item("Stop")->trigger();
+        QTRY_COMPARE(headline(), QStringLiteral("Parlowen: stopped"));
     }
 
     void aFiringEventIsAnnouncedAndPlays()

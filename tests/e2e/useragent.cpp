@@ -12,6 +12,8 @@
 //                        on screen
 //   press <object name>  presses the push button of that name in the
 //                        dialog on screen (the event editor's "buttonOk")
+//   now                  answers "now <the program's local date and time>"
+//                        (yyyy-MM-ddTHH:mm:ss.zzz), as its own clock has it
 //
 // Once the main window is on screen it prints "ready"; each command is
 // answered with "done <command>" or "error <what>". Every message box the
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -110,6 +113,8 @@ void perform(const QByteArray &line)
             return;
         }
         say("enabled " + words.value(1) + (button->isEnabled() ? " 1" : " 0"));
+    } else if (words.value(0) == "now") {
+        say("now " + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8());
     } else if (words.value(0) == "close") {
         say("done close");
         window->close();

@@ -15,6 +15,7 @@ set(expected
     lib/parlowen/parlowen
     lib/parlowen/parlowen.html
     lib/parlowen/parlowen-editor.png
+    lib/parlowen/parlowen-workinghours.png
     lib/parlowen/default.sked
     lib/parlowen/samples/stretch.wav
     lib/parlowen/samples/water.wav

@@ -25,6 +25,7 @@ set(expected
     ./usr/lib/parlowen/parlowen
     ./usr/lib/parlowen/parlowen.html
     ./usr/lib/parlowen/parlowen-editor.png
+    ./usr/lib/parlowen/parlowen-workinghours.png
     ./usr/lib/parlowen/default.sked
     ./usr/lib/parlowen/samples/stretch.wav
     "./usr/bin/parlowen -> ../lib/parlowen/parlowen"

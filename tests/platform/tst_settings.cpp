@@ -29,6 +29,7 @@ private slots:
         QCOMPARE(Settings::speechRate(), std::nullopt);
         QVERIFY(Settings::notify());
         QCOMPARE(Settings::announcedRecoveries(), QStringList());
+        QVERIFY(!Settings::workingHoursEnabled());
     }
 
     void eachSettingKeepsItsPlaceInTheFile_data()
@@ -68,6 +69,48 @@ private slots:
                    return Settings::announcedRecoveries() == QStringList{"a.sked", "b.sked"};
                })
             << QByteArray("[Recovered]\nAnnounced=a.sked/b.sked\n");
+        const QStringList week{"09:00-12:30,13:30-17:30", "09:00-17:00", "", "", "", "", ""};
+        QTest::newRow("working hours")
+            << std::function<bool()>([=] { return Settings::setWorkingHours(true, week); })
+            << std::function<bool()>([=] {
+                   return Settings::workingHoursEnabled() && Settings::workingDays() == week;
+               })
+            << QByteArray("[WorkingHours]\nEnabled=true\nFri=\nMon=\"09:00-12:30,13:30-17:30\"\nSat=\nSun=\n"
+                          "Thu=\nTue=09:00-17:00\nWed=\n");
+    }
+
+    // Working hours as a user may write them by hand: a day's commas
+    // unquoted, the switch in other words than the program's.
+    void workingHoursWrittenByHand_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("days");
+        const QStringList none(7);
+        QStringList twoSpans = none;
+        twoSpans[0] = QStringLiteral("09:00-12:30,13:30-17:30");
+        QTest::newRow("unquoted commas") << QByteArray("Enabled=true\nMon=09:00-12:30,13:30-17:30\n")
+                                         << true << twoSpans;
+        QTest::newRow("one as true") << QByteArray("Enabled=1\n") << true << none;
+        QTest::newRow("any other word is off") << QByteArray("Enabled=yes\n") << false << none;
+        QStringList unreadable = none;
+        unreadable[6] = QStringLiteral("nine to five");
+        QTest::newRow("unreadable text handed on as it is")
+            << QByteArray("Enabled=false\nSun=nine to five\n") << false << unreadable;
+    }
+
+    void workingHoursWrittenByHand()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(bool, enabled);
+        QFETCH(QStringList, days);
+        QVERIFY(QDir().mkpath(QFileInfo(Settings::filePath()).absolutePath()));
+        QFile file(Settings::filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[WorkingHours]\n" + section);
+        file.close();
+        QCOMPARE(Settings::workingHoursEnabled(), enabled);
+        QCOMPARE(Settings::workingDays(), days);
     }
 
     void eachSettingKeepsItsPlaceInTheFile()

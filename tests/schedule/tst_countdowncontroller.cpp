@@ -49,6 +49,11 @@ class TestCountDownController : public QObject
     Q_OBJECT
 
 private slots:
+    // Working hours are reckoned in the system's zone, the play window on
+    // the local clock: both Berlin's here. No date the tests use lies near
+    // a change of its clocks.
+    void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
+
     void startAndStopRunTheTimer()
     {
         Fixture f("00:10:00");
@@ -145,6 +150,77 @@ private slots:
             if (!moved.isEmpty())
                 QCOMPARE(moved.at(0).at(0).toDate(), now.date());
         }
+    }
+
+    // Office hours in Berlin, ticks written "day time" counted from Saturday
+    // 20 March 2027, "+" for a tick that counted down and "-" for one that
+    // did not; "!" after it when the tick found the working hours begin or
+    // cease to hold the count-down back; and while they hold it, the day
+    // on which they resume at 09:00.
+    void workingHoursHoldTheCountDown_data()
+    {
+        QTest::addColumn<bool>("playBetween");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::newRow("from Saturday to Monday's start")
+            << false
+            << QStringList{"0 10:00:00 -! 2", "1 12:00:00 - 2", "2 08:59:59 - 2", "2 09:00:00 +!",
+                           "2 16:59:59 +", "2 17:00:00 -! 3", "3 09:00:00 +!"};
+        QTest::newRow("the play window must admit it too")
+            << true << QStringList{"2 09:30:00 +", "2 10:00:00 +", "2 16:00:00 +", "2 16:30:00 -"};
+    }
+
+    void workingHoursHoldTheCountDown()
+    {
+        QFETCH(bool, playBetween);
+        QFETCH(QStringList, ticks);
+        const QDate saturday(2027, 3, 20);
+        Fixture f("10:00:00");
+        f.countDown.setPlayWindow(playBetween, QTime(9, 30), QTime(16, 0));
+        f.countDown.setWorkingHours(WorkingWeek::officeHours());
+        QDateTime now;
+        f.countDown.setClockForTesting([&now] { return now; });
+        QSignalSpy changed(&f.countDown, &CountDownController::outsideWorkingHoursChanged);
+        int counted = 0;
+        for (const QString &tick : ticks) {
+            const QStringList parts = tick.split(u' ');
+            now = QDateTime(saturday.addDays(parts[0].toInt()),
+                            QTime::fromString(parts[1], QStringLiteral("HH:mm:ss")));
+            changed.clear();
+            f.countDown.OnTimer(CountDownController::TimerId);
+            if (parts[2].startsWith(u'+'))
+                ++counted;
+            QCOMPARE(SecondsLeft(ParseTimeText(f.startIn())), 10 * 3600 - counted);
+            QCOMPARE(changed.size(), parts[2].endsWith(u'!') ? 1 : 0);
+            const bool held = parts.size() > 3;
+            if (!changed.isEmpty())
+                QCOMPARE(changed.at(0).at(0).toBool(), held);
+            const std::optional<QDateTime> until = f.countDown.outsideWorkingHoursUntil(now);
+            QCOMPARE(until.has_value(), held);
+            if (held)
+                QCOMPARE(*until, QDateTime(saturday.addDays(parts[3].toInt()), QTime(9, 0)));
+        }
+    }
+
+    // The tick asks the system for its zone every time: the same instant,
+    // 20:00 UTC on a Wednesday, is after work in Berlin and within it in
+    // New York.
+    void aChangeOfTimeZoneIsFollowedAtTheNextTick()
+    {
+        Fixture f("10:00:00");
+        f.countDown.setWorkingHours(WorkingWeek::officeHours());
+        const QDateTime instant(QDate(2027, 3, 17), QTime(20, 0), Qt::UTC);
+        f.countDown.setClockForTesting([instant] { return instant; });
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QCOMPARE(f.startIn(), QStringLiteral("10:00:00"));
+        qputenv("TZ", "America/New_York");
+        f.countDown.OnTimer(CountDownController::TimerId);
+        qputenv("TZ", "Europe/Berlin");
+        QCOMPARE(f.startIn(), QStringLiteral("09:59:59"));
+        // Switched off: any moment counts.
+        f.countDown.setWorkingHours(std::nullopt);
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QCOMPARE(f.startIn(), QStringLiteral("09:59:58"));
+        QCOMPARE(f.countDown.outsideWorkingHoursUntil(instant), std::nullopt);
     }
 };
 
