@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule/countdown.h"
+#include "schedule/holdstate.h"
 #include "schedule/playbackworker.h"
 
 #include <QDate>
@@ -55,6 +56,23 @@ public:
     // every reason to hold it back belongs here.
     bool mayCountAt(const QDateTime &now) const;
 
+    // A hold lets the count-down go on while the events that come due wait
+    // at 00:00:00; they fire one after another, in the order they came due,
+    // once every hold has been off for HoldState::GraceSeconds. A pause
+    // stands the whole count-down still. Either, as it begins, ends the play
+    // under way. `reason` is the user's word for it ("microphone in use").
+    void setHold(const QString &reason, bool on);
+    void setPaused(const QString &reason, bool on);
+    const HoldState &holds() const { return m_holds; }
+    // The names of the events due and waiting, in the order they will fire.
+    QStringList waitingEvents() const;
+    // Ends the play under way, as a hold does, holding nothing back (the
+    // computer is about to sleep).
+    void interruptPlay();
+    // Every enabled event's "Start in" from its interval again: the user has
+    // been away long enough for that to have been the break.
+    void restartFromIntervals();
+
     QDateTime now() const { return m_clock(); }
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     PlaybackEngine *engine() const { return m_engine.get(); }
@@ -66,6 +84,8 @@ signals:
     // A tick on a calendar day other than the last tick's: the play window
     // lies on `day` from now on.
     void playDayChanged(QDate day);
+    // A hold or a pause began or ended.
+    void holdsChanged();
 
 private:
     PlayWindow playWindowOn(QDate day) const;
@@ -80,4 +100,5 @@ private:
     QTime m_to;
     QDate m_day;
     bool m_inTick = false;
+    HoldState m_holds;
 };

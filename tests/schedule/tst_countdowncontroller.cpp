@@ -2,11 +2,13 @@
 #include "schedule/eventtable.h"
 #include "schedule/playbackengine.h"
 #include "schedule/timetext.h"
+#include "platform/interruptiblesleep.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -33,6 +35,53 @@ struct Fixture
     }
 
     QString startIn() const { return table.text(0, EventTable::StartIn); }
+    QStringList plays() const
+    {
+        std::lock_guard lock(mutex);
+        return played;
+    }
+};
+
+// The count-down over events given as "Name HH:MM:SS" ("Start in"), each
+// with a half-hour interval and one play without a pause, on a clock the test
+// sets. Every play is noted by the event's name; `playing` makes a play
+// last until it is cut short.
+struct HoldFixture
+{
+    EventTable table;
+    QDateTime now = QDateTime(QDate(2030, 3, 14), QTime(10, 0));
+    std::atomic<bool> playsLast{false};
+    std::atomic<bool> playing{false};
+    mutable std::mutex mutex;
+    QStringList played;
+    CountDownController countDown{&table, [this](const QString &, const QString &eventName,
+                                                 std::stop_token cancel, std::stop_token) {
+                                      {
+                                          std::lock_guard lock(mutex);
+                                          played << eventName;
+                                      }
+                                      playing = true;
+                                      // A long sound, heard until it is cut short.
+                                      if (playsLast)
+                                          SleepFor(std::chrono::seconds(30), cancel);
+                                      playing = false;
+                                      return SoundEnd::Ended;
+                                  }};
+
+    explicit HoldFixture(const QStringList &events, const QString &repetition = QStringLiteral("1"))
+    {
+        QList<EventRow> rows;
+        for (const QString &event : events) {
+            EventRow row;
+            const QStringList parts = event.split(u' ');
+            row.cells = {parts[0], parts[0] + ".wav", parts[1], "00:30:00", repetition, QString()};
+            rows << row;
+        }
+        table.insertAtTop(rows);
+        countDown.setPauseText(QStringLiteral("0"));
+        countDown.setClockForTesting([this] { return now; });
+    }
+
     QStringList plays() const
     {
         std::lock_guard lock(mutex);
@@ -145,6 +194,138 @@ private slots:
             if (!moved.isEmpty())
                 QCOMPARE(moved.at(0).at(0).toDate(), now.date());
         }
+    }
+
+    // Steps a second apart, from the clock's start: "+reason" and "-reason"
+    // turn a hold on and off, "." is a tick that fires nothing and "!Name" a
+    // tick that fires that event. "waits A,B" checks the events waiting.
+    void dueEventsWaitOutHoldsAndFireInTurn_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("no hold: as always")
+            << QStringList{"Stretch 00:00:01"} << QStringList{".", "!Stretch"};
+        // Stretch is above Tea, but Tea came due first and goes first.
+        QTest::newRow("after five seconds, in the order they came due")
+            << QStringList{"Stretch 00:00:02", "Tea 00:00:01"}
+            << QStringList{"+call", ".", ".", ".", "waits Tea,Stretch", "-call", ".", ".", ".",
+                           ".", "!Tea", "!Stretch", "."};
+        QTest::newRow("a hold back within the grace starts it again")
+            << QStringList{"Tea 00:00:00"}
+            << QStringList{"+call", ".", "-call", ".", ".", "+call", ".", "-call", ".", ".", ".",
+                           ".", "!Tea"};
+        QTest::newRow("every hold must end")
+            << QStringList{"Tea 00:00:00"}
+            << QStringList{"+call", "+presentation", "-call", ".", ".", ".", ".", ".", ".",
+                           "waits Tea", "-presentation", ".", ".", ".", ".", "!Tea"};
+        QTest::newRow("an event not yet due counts on")
+            << QStringList{"Tea 00:00:03"}
+            << QStringList{"+call", ".", ".", ".", "-call", ".", ".", ".", ".", "!Tea"};
+    }
+
+    void dueEventsWaitOutHoldsAndFireInTurn()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, steps);
+        HoldFixture f(events);
+        QSignalSpy fired(&f.countDown, &CountDownController::eventFired);
+        QStringList expected;
+        for (const QString &step : steps) {
+            if (step.startsWith(QStringLiteral("waits "))) {
+                QCOMPARE(f.countDown.waitingEvents().join(u','), step.mid(6));
+                continue;
+            }
+            f.now = f.now.addSecs(1);
+            if (step.startsWith(u'+') || step.startsWith(u'-')) {
+                f.countDown.setHold(step.mid(1), step.startsWith(u'+'));
+                continue;
+            }
+            fired.clear();
+            f.countDown.OnTimer(CountDownController::TimerId);
+            if (step.startsWith(u'!')) {
+                expected << step.mid(1);
+                QCOMPARE(fired.size(), 1);
+                QCOMPARE(f.table.text(fired.at(0).at(0).toInt(), EventTable::EventName), step.mid(1));
+                QTRY_VERIFY(!f.countDown.engine()->isBusy());
+            } else {
+                QCOMPARE(fired.size(), 0);
+            }
+        }
+        QCOMPARE(f.plays(), expected);
+        // Each played event counts its interval down again.
+        for (int row = 0; row < f.table.rowCount(); ++row) {
+            if (expected.contains(f.table.text(row, EventTable::EventName)))
+                QVERIFY(SecondsLeft(ParseTimeText(f.table.text(row, EventTable::StartIn))) > 1700);
+        }
+    }
+
+    // While the screen is locked nothing counts; a hold keeps counting.
+    void aPauseStandsTheCountDownStill()
+    {
+        HoldFixture f({"Tea 00:00:05", "Bus 00:00:00"});
+        QSignalSpy changed(&f.countDown, &CountDownController::holdsChanged);
+        f.countDown.setPaused(QStringLiteral("screen locked"), true);
+        f.countDown.setPaused(QStringLiteral("screen locked"), true); // no news
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!f.countDown.mayCountAt(f.now));
+        for (int i = 0; i < 3; ++i)
+            f.countDown.OnTimer(CountDownController::TimerId);
+        QCOMPARE(f.table.text(0, EventTable::StartIn), QStringLiteral("00:00:05"));
+        QVERIFY(f.plays().isEmpty());
+
+        f.countDown.setPaused(QStringLiteral("screen locked"), false);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(f.countDown.mayCountAt(f.now));
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QTRY_COMPARE(f.plays(), QStringList{"Bus"});
+    }
+
+    // Whatever begins (a hold, a pause, the computer going to sleep) ends
+    // the play under way within 200 ms, with its other repetitions, and the
+    // count-down goes on.
+    void whatBeginsDuringAPlayEndsIt_data()
+    {
+        QTest::addColumn<int>("what");
+        QTest::newRow("hold") << 0;
+        QTest::newRow("pause") << 1;
+        QTest::newRow("sleep") << 2;
+    }
+
+    void whatBeginsDuringAPlayEndsIt()
+    {
+        QFETCH(int, what);
+        HoldFixture f({"Tea 00:00:00", "Bus 00:10:00"}, QStringLiteral("3"));
+        f.playsLast = true;
+        f.countDown.setPauseText(QStringLiteral("5"));
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QTRY_VERIFY(f.playing);
+
+        QElapsedTimer sinceBegin;
+        sinceBegin.start();
+        if (what == 0)
+            f.countDown.setHold(QStringLiteral("call"), true);
+        else if (what == 1)
+            f.countDown.setPaused(QStringLiteral("screen locked"), true);
+        else
+            f.countDown.interruptPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.countDown.engine()->isBusy(), 200);
+        QVERIFY2(sinceBegin.elapsed() < 200, qPrintable(QString::number(sinceBegin.elapsed())));
+        QCOMPARE(f.plays(), QStringList{"Tea"});
+
+        // Freed: the next tick counts (unless the screen is locked).
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QCOMPARE(f.table.text(1, EventTable::StartIn),
+                 what == 1 ? QStringLiteral("00:10:00") : QStringLiteral("00:09:59"));
+    }
+
+    void restartingReloadsEveryEnabledInterval()
+    {
+        HoldFixture f({"Tea 00:00:07", "Bus 00:12:00"});
+        f.table.setText(1, EventTable::Interval, QStringLiteral("01:02:03"));
+        f.table.setImageIndex(0, EventTable::DisabledImage);
+        f.countDown.restartFromIntervals();
+        QCOMPARE(f.table.text(0, EventTable::StartIn), QStringLiteral("00:00:07"));
+        QCOMPARE(f.table.text(1, EventTable::StartIn), QStringLiteral("01:02:03"));
     }
 };
 
