@@ -4,11 +4,13 @@
 #include "app/aboutdlg.h"
 #include "app/countdownpanel.h"
 #include "app/documentnotices.h"
+#include "app/holdtitle.h"
 #include "app/modalrunthroughtray.h"
 #include "app/outerminimumsize.h"
 #include "app/preferencesdlg.h"
 #include "controls/eventlistctrl.h"
 #include "desktop/desktopconnector.h"
+#include "desktop/holdmonitor.h"
 #include "editor/eventdlg.h"
 #include "editor/eventfields.h"
 #include "files/schedulefiledialog.h"
@@ -84,6 +86,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     connect(m_listEvents, &CEventListCtrl::doubleClickedList, this, &CSchedulerDlg::OnListDblClk);
     connect(m_listEvents, &CEventListCtrl::keyDown, this, &CSchedulerDlg::OnListKeyDown);
     connect(&m_document, &ScheduleDocument::titleChanged, this, &QWidget::setWindowTitle);
+    new HoldTitle(this, &m_document, &m_countDown);
     m_panel = new CountDownPanel(&m_countDown, m_editPause, m_btnPlayBetween, m_dtpFrom, m_dtpTo, this);
     connect(&m_countDown, &CountDownController::eventFired, this,
             [this](int row) { m_desktop->eventFired(row); });
@@ -98,6 +101,9 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     OnInitDialog();
 
     m_desktop = new DesktopConnector(this, this);
+    connect(&m_countDown, &CountDownController::holdsChanged, m_desktop,
+            &DesktopConnector::statusChanged);
+    m_holds = HoldMonitor::forDesktop(&m_countDown, this);
     m_run = new ModalRunThroughTray(this);
 }
 
@@ -344,6 +350,7 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
     ScheduleStatus status;
     status.state = m_countDown.isRunning() ? ScheduleStatus::State::Running
                                            : ScheduleStatus::State::Stopped;
+    m_countDown.describeHolds(status);
     status.next = FindNextEvent(*m_events);
     return status;
 }
@@ -351,7 +358,8 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
 void CSchedulerDlg::showPreferences()
 {
     PreferencesDlg preferences(this);
-    preferences.exec();
+    if (preferences.exec() == QDialog::Accepted)
+        m_holds->applySettings();
 }
 
 // Closing and the end of the session.

@@ -118,6 +118,20 @@ QStringList CountDownController::waitingEvents() const
     return names;
 }
 
+void CountDownController::describeHolds(ScheduleStatus &status) const
+{
+    if (!isRunning())
+        return;
+    if (m_holds.isPaused()) {
+        status.state = ScheduleStatus::State::Paused;
+        status.reason = m_holds.pauseReason();
+    } else if (m_holds.isHolding()) {
+        status.state = ScheduleStatus::State::Holding;
+        status.reason = m_holds.holdReason();
+        status.waiting = waitingEvents();
+    }
+}
+
 void CountDownController::restartFromIntervals()
 {
     for (int row = 0; row < m_table->rowCount(); ++row) {

@@ -3,6 +3,7 @@
 #include "schedule/countdown.h"
 #include "schedule/holdstate.h"
 #include "schedule/playbackworker.h"
+#include "schedule/schedulestatus.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -66,6 +67,9 @@ public:
     const HoldState &holds() const { return m_holds; }
     // The names of the events due and waiting, in the order they will fire.
     QStringList waitingEvents() const;
+    // A running count-down held back says so in `status`: paused or
+    // holding, the oldest reason, and what waits.
+    void describeHolds(ScheduleStatus &status) const;
     // Ends the play under way, as a hold does, holding nothing back (the
     // computer is about to sleep).
     void interruptPlay();
