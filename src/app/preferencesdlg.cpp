@@ -2,6 +2,8 @@
 #include "ui_preferencesdlg.h"
 
 #include "app/generalpage.h"
+#include "app/holdspage.h"
+#include "desktop/holdmonitor.h"
 #include "platform/messagebox.h"
 
 #include <QPushButton>
@@ -16,6 +18,7 @@ PreferencesDlg::PreferencesDlg(QWidget *parent)
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &PreferencesDlg::accept);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &PreferencesDlg::reject);
     addPage(new GeneralPage);
+    addPage(new HoldsPage(parent ? parent->findChild<HoldMonitor *>() : nullptr));
 }
 
 PreferencesDlg::~PreferencesDlg() = default;
