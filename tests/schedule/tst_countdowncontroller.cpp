@@ -3,12 +3,17 @@
 #include "schedule/playbackengine.h"
 #include "schedule/timetext.h"
 #include "platform/interruptiblesleep.h"
+#include "sound/wavefile.h"
+#include "diskaudiocapture.h"
 #include "testmain.h"
+#include "testwaves.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -97,7 +102,15 @@ class TestCountDownController : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<DiskAudioCapture> m_capture;
+
 private slots:
+    void initTestCase()
+    {
+        m_capture = std::make_unique<DiskAudioCapture>();
+        QVERIFY(m_capture->isValid());
+    }
+
     void startAndStopRunTheTimer()
     {
         Fixture f("00:10:00");
@@ -316,6 +329,44 @@ private slots:
         f.countDown.OnTimer(CountDownController::TimerId);
         QCOMPARE(f.table.text(1, EventTable::StartIn),
                  what == 1 ? QStringLiteral("00:10:00") : QStringLiteral("00:09:59"));
+    }
+
+    // As heard through SDL's disk driver: not a sample while the event is
+    // held, all of it once the hold has been over for five seconds.
+    void aHeldEventIsHeardOnlyAfterTheHold()
+    {
+        QTemporaryDir dir;
+        const QString wave = dir.filePath(QStringLiteral("tea.wav"));
+        QVERIFY(WaveFile::Write(wave, AudibleWave(22050, 1, 22050 * 3 / 10)));
+        const std::size_t once = WaveFile::Read(wave)->samples.size();
+        m_capture->clear();
+        EventTable table;
+        EventRow row;
+        row.cells = {"Tea", wave, "00:00:01", "00:30:00", "1", QString()};
+        table.insertAtTop({row});
+        CountDownController countDown(&table);
+        countDown.setPauseText(QStringLiteral("0"));
+        QDateTime now(QDate(2030, 3, 14), QTime(10, 0));
+        countDown.setClockForTesting([&now] { return now; });
+        auto tick = [&] {
+            now = now.addSecs(1);
+            countDown.OnTimer(CountDownController::TimerId);
+        };
+
+        countDown.setHold(QStringLiteral("call"), true);
+        for (int i = 0; i < 4; ++i)
+            tick();
+        countDown.setHold(QStringLiteral("call"), false);
+        for (int i = 0; i < 4; ++i)
+            tick();
+        QTest::qWait(500);
+        QVERIFY(!countDown.engine()->isBusy());
+        QCOMPARE(m_capture->sounding().size(), std::size_t(0));
+
+        tick();
+        QVERIFY(countDown.engine()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!countDown.engine()->isBusy(), 10000);
+        QTRY_COMPARE(m_capture->sounding().size(), once);
     }
 
     void restartingReloadsEveryEnabledInterval()
