@@ -4,7 +4,12 @@
 // run where the tests run (CI has neither a desktop nor a system bus), but
 // the buses, the calls and the signals are the real protocol.
 
+#include "desktop/holdmonitor.h"
 #include "desktop/screenlockwatcher.h"
+#include "platform/interruptiblesleep.h"
+#include "schedule/countdowncontroller.h"
+#include "schedule/eventtable.h"
+#include "schedule/playbackengine.h"
 #include "privatesessionbus.h"
 #include "testmain.h"
 
@@ -13,6 +18,7 @@
 #include <QDBusObjectPath>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +195,47 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(sleeping.size(), 1);
         QVERIFY(!watcher.isActive());
+    }
+
+    // The desktop's own watchers as the program wires them: a lock pauses
+    // the count-down and ends the play under way, and so does going to
+    // sleep, without pausing.
+    void theDesktopsLockAndSleepReachTheCountDown()
+    {
+        FakeDesktop desktop(true, true);
+        EventTable table;
+        EventRow row;
+        row.cells = {"Tea", "tea.wav", "00:00:00", "00:30:00", "5", QString()};
+        table.insertAtTop({row});
+        std::atomic<int> plays{0};
+        CountDownController countDown(&table, [&](const QString &, const QString &,
+                                                  std::stop_token cancel, std::stop_token) {
+            ++plays;
+            SleepFor(std::chrono::seconds(30), cancel);
+            return SoundEnd::Ended;
+        });
+        HoldMonitor *monitor = HoldMonitor::forDesktop(&countDown, this);
+        auto playOnce = [&] {
+            table.setText(0, EventTable::StartIn, QStringLiteral("00:00:00"));
+            const int before = plays;
+            countDown.OnTimer(CountDownController::TimerId);
+            QTRY_COMPARE(plays.load(), before + 1);
+        };
+        QTest::qWait(100); // the subscriptions made
+
+        playOnce();
+        emit desktop.screenSaver.ActiveChanged(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!countDown.engine()->isBusy(), 1000);
+        QCOMPARE(countDown.holds().pauseReason(), QStringLiteral("screen locked"));
+        emit desktop.screenSaver.ActiveChanged(false);
+        QTRY_VERIFY(!countDown.holds().isPaused());
+
+        playOnce();
+        emit desktop.manager.PrepareForSleep(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!countDown.engine()->isBusy(), 1000);
+        QVERIFY(!countDown.holds().isPaused());
+        QCOMPARE(plays.load(), 2);
+        delete monitor;
     }
 
     // No screen saver, no logind: nothing is locked and nothing fails.
