@@ -5,18 +5,22 @@
 //       event whose sound was just spoken from typed text
 //   parlowen_screenshot --tray-menu OUTPUT.png
 //       the tray icon's menu under a panel
+//   parlowen_screenshot --holds OUTPUT.png
+//       the Preferences dialog open on its Holds page
 // Run through scripts/make-screenshot.sh.
 //
 // Settings and data go to a temporary home, so the pictures never show the
 // user's own schedule and nothing of the user's is written; sound goes to
 // SDL's silent driver.
 
-#include "app/desktopconnector.h"
+#include "app/preferencesdlg.h"
 #include "app/schedulerdlg.h"
 #include "controls/eventlistctrl.h"
+#include "desktop/desktopconnector.h"
 #include "desktop/systemtrayicon.h"
 #include "editor/eventdlg.h"
 #include "editor/eventfields.h"
+#include "platform/settings.h"
 #include "schedule/eventtable.h"
 
 #include <QApplication>
@@ -28,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,6 +141,26 @@ bool saveTrayMenu(const QString &output)
     return image.save(output);
 }
 
+// File > Preferences... on the Holds page. Without the main window's
+// watchers, which cannot see a desktop here, every hold is offered.
+bool saveHoldsPage(const QString &output)
+{
+    Settings::setRestartAfterAwayMinutes(30);
+    PreferencesDlg dlg;
+    auto *pages = dlg.findChild<QTabWidget *>();
+    if (!pages)
+        return false;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->tabText(i) == QLatin1String("Holds"))
+            pages->setCurrentIndex(i);
+    }
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg))
+        return false;
+    QTest::qWait(50);
+    return dlg.grab().save(output);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -162,9 +187,12 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--tray-menu"))
         return saveTrayMenu(args[1]) ? 0 : 1;
+    if (args.size() == 2 && args[0] == QLatin1String("--holds"))
+        return saveHoldsPage(args[1]) ? 0 : 1;
     if (args.size() == 2)
         return saveMainWindow(args[0]) && saveEditor(args[1], dataHome) ? 0 : 1;
     qWarning("usage: parlowen_screenshot MAIN_WINDOW.png EDITOR.png\n"
-             "       parlowen_screenshot --tray-menu OUTPUT.png");
+             "       parlowen_screenshot --tray-menu OUTPUT.png\n"
+             "       parlowen_screenshot --holds OUTPUT.png");
     return 2;
 }
