@@ -14,6 +14,7 @@
 #include "testmain.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QSignalSpy>
@@ -40,7 +41,7 @@ signals:
     void ActiveChanged(bool active);
 };
 
-class FakeLoginManager : public QObject
+class FakeLoginManager : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
@@ -50,6 +51,17 @@ public slots:
     QDBusObjectPath GetSessionByPID(uint pid)
     {
         return QDBusObjectPath(pid == uint(::getpid()) ? SessionPath : QStringLiteral("/"));
+    }
+
+    // The session the environment names; logind answers an unknown one
+    // with an error.
+    QDBusObjectPath GetSession(const QString &id)
+    {
+        if (id == QLatin1String("31"))
+            return QDBusObjectPath(SessionPath);
+        sendErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
+                       QStringLiteral("No session '%1' known").arg(id));
+        return QDBusObjectPath(QStringLiteral("/"));
     }
 
 signals:
@@ -236,6 +248,33 @@ private slots:
         QVERIFY(!countDown.holds().isPaused());
         QCOMPARE(plays.load(), 2);
         delete monitor;
+    }
+
+    // A program started in a session follows the session the environment
+    // names, not a guess from its process.
+    void theSessionIsFoundByItsId_data()
+    {
+        QTest::addColumn<QString>("sessionId");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("known") << "31" << true;
+        QTest::newRow("unknown") << "c2" << false;
+    }
+
+    void theSessionIsFoundByItsId()
+    {
+        QFETCH(QString, sessionId);
+        QFETCH(bool, followed);
+        qputenv("XDG_SESSION_ID", sessionId.toUtf8());
+        FakeDesktop desktop(false, true);
+        desktop.session.locked = true;
+        ScreenLockWatcher watcher;
+        qunsetenv("XDG_SESSION_ID");
+        if (followed) {
+            QTRY_VERIFY(watcher.isActive());
+        } else {
+            QTest::qWait(300);
+            QVERIFY(!watcher.isActive());
+        }
     }
 
     // No screen saver, no logind: nothing is locked and nothing fails.
