@@ -17,6 +17,7 @@ BASELINES = {
     "BM_LoadSchedule": "BM_ReadFileBytes",
     "BM_SaveSchedule": "BM_ReadFileBytes",
     "BM_StartUpToFirstWindow": "BM_StartUpToFirstWindow_MinimalQtBaseline",
+    "BM_HoldEndsPlay": "BM_HoldEndsPlay_ShutdownBaseline",
 }
 
 # benchmark -> the counter that holds, in seconds, the length it is measured

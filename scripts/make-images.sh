@@ -5,7 +5,8 @@
 #   toolbar.png      235 x 28, eight 28 x 28 buttons, grey (192,192,192) = transparent
 #   eventstate.png   40 x 20, enabled / disabled marks, white (255,255,255) = transparent
 #   appicon16/32/48/128.png   application icon, real alpha
-#   trayrunning16/32/48.png, traystopped16/32/48.png   tray pictures, real alpha
+#   trayrunning16/32/48.png, traystopped16/32/48.png, trayholding16/32/48.png
+#                    tray pictures, real alpha
 #   sidepicture.png  112 x 113, picture at the left of the main window
 set -euo pipefail
 
@@ -263,23 +264,24 @@ convert "$TMP/pixmap.png" "${PNGOPTS[@]}" "PNG32:$OUT/appicon16.png"
 # Tray pictures, 16, 32 and 48 pixels: the icon's clock with a round badge in
 # place of the speech bubble, green with a play mark while the schedule runs
 # (trayrunning*), red with a stop mark while it stands (traystopped*), the
-# colours of the toolbar's Start and Stop lights.
+# colours of the toolbar's Start and Stop lights, and amber with a pause mark
+# while a hold keeps the events that come due waiting (trayholding*).
 # ---------------------------------------------------------------------------
-# badge_mvg DETAIL KIND: the status badge, KIND running or stopped.
+# badge_mvg DETAIL KIND: the status badge, KIND running, stopped or holding.
 badge_mvg() {
     strokes "$1"
-    if [[ $2 == running ]]; then
-        echo "stroke '#145c1e' stroke-width $badge fill '#3cb043'"
-    else
-        echo "stroke '#5c0f16' stroke-width $badge fill '#d0202a'"
-    fi
+    case $2 in
+        running) echo "stroke '#145c1e' stroke-width $badge fill '#3cb043'" ;;
+        holding) echo "stroke '#7a4a00' stroke-width $badge fill '#f29d1d'" ;;
+        *) echo "stroke '#5c0f16' stroke-width $badge fill '#d0202a'" ;;
+    esac
     echo "circle 196,196 196,142"
     echo "stroke none fill '#fdfcf6'"
-    if [[ $2 == running ]]; then
-        echo "polygon 178,170 178,222 224,196"
-    else
-        echo "rectangle 175,175 217,217"
-    fi
+    case $2 in
+        running) echo "polygon 178,170 178,222 224,196" ;;
+        holding) echo "rectangle 174,172 189,220"; echo "rectangle 203,172 218,220" ;;
+        *) echo "rectangle 175,175 217,217" ;;
+    esac
 }
 
 # tray KIND SIZE DETAIL
@@ -287,7 +289,7 @@ tray() {
     convert -size 1024x1024 xc:none -draw "$(clock_mvg "$3" 4; badge_mvg "$3" "$1")" \
         -filter Lanczos -resize "$2x$2" "${PNGOPTS[@]}" "PNG32:$OUT/tray$1$2.png"
 }
-for kind in running stopped; do
+for kind in running stopped holding; do
     tray "$kind" 48 2
     tray "$kind" 32 1
 done
@@ -318,6 +320,18 @@ pixmap 16 16 none \
     "..BBWWWWWBrRRRr." \
     "....BBBBB..rrr.."
 convert "$TMP/pixmap.png" "${PNGOPTS[@]}" "PNG32:$OUT/traystopped16.png"
+pixmap 16 16 none \
+    "Y=#f2b51d y=#a06e00 B=#1d2f5c W=#fdfcf6 K=#1d2028 R=#d0202a A=#f29d1d a=#7a4a00 w=#fdfcf6" \
+    "${CLOCK16_TOP[@]}" \
+    "BWWWWWKWWWWWB..." \
+    "BWWKKKRWWWWaaa.." \
+    "BWWWWWWWWWaAAAa." \
+    "BWWWWWWWWaAwAwAa" \
+    ".BWWWWWWWaAwAwAa" \
+    ".BWWWWWWWaAwAwAa" \
+    "..BBWWWWWBaAAAa." \
+    "....BBBBB..aaa.."
+convert "$TMP/pixmap.png" "${PNGOPTS[@]}" "PNG32:$OUT/trayholding16.png"
 
 # ---------------------------------------------------------------------------
 # Side picture, 112 x 113: the alarm clock of the icon with an open, speaking

@@ -7,6 +7,8 @@
 //       the tray icon's menu under a panel
 //   parlowen_screenshot --working-hours OUTPUT.png
 //       the Preferences dialog on its "Working hours" page
+//   parlowen_screenshot --holds OUTPUT.png
+//       the Preferences dialog open on its Holds page
 // Run through scripts/make-screenshot.sh.
 //
 // Settings and data go to a temporary home, so the pictures never show the
@@ -161,6 +163,26 @@ bool saveWorkingHours(const QString &output)
     return saved;
 }
 
+// File > Preferences... on the Holds page. Without the main window's
+// watchers, which cannot see a desktop here, every hold is offered.
+bool saveHoldsPage(const QString &output)
+{
+    Settings::setRestartAfterAwayMinutes(30);
+    PreferencesDlg dlg;
+    auto *pages = dlg.findChild<QTabWidget *>();
+    if (!pages)
+        return false;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->tabText(i) == QLatin1String("Holds"))
+            pages->setCurrentIndex(i);
+    }
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg))
+        return false;
+    QTest::qWait(50);
+    return dlg.grab().save(output);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -189,10 +211,13 @@ int main(int argc, char *argv[])
         return saveTrayMenu(args[1]) ? 0 : 1;
     if (args.size() == 2 && args[0] == QLatin1String("--working-hours"))
         return saveWorkingHours(args[1]) ? 0 : 1;
+    if (args.size() == 2 && args[0] == QLatin1String("--holds"))
+        return saveHoldsPage(args[1]) ? 0 : 1;
     if (args.size() == 2)
         return saveMainWindow(args[0]) && saveEditor(args[1], dataHome) ? 0 : 1;
     qWarning("usage: parlowen_screenshot MAIN_WINDOW.png EDITOR.png\n"
              "       parlowen_screenshot --tray-menu OUTPUT.png\n"
-             "       parlowen_screenshot --working-hours OUTPUT.png");
+             "       parlowen_screenshot --working-hours OUTPUT.png\n"
+             "       parlowen_screenshot --holds OUTPUT.png");
     return 2;
 }

@@ -3,6 +3,8 @@
 
 #include "app/generalpage.h"
 #include "app/workinghourspage.h"
+#include "app/holdspage.h"
+#include "desktop/holdmonitor.h"
 #include "platform/messagebox.h"
 
 #include <QPushButton>
@@ -17,6 +19,7 @@ PreferencesDlg::PreferencesDlg(QWidget *parent)
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &PreferencesDlg::accept);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &PreferencesDlg::reject);
     addPage(new GeneralPage);
+    addPage(new HoldsPage(parent ? parent->findChild<HoldMonitor *>() : nullptr));
     addPage(new WorkingHoursPage);
 }
 

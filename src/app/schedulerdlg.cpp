@@ -5,11 +5,13 @@
 #include "app/countdownpanel.h"
 #include "app/documentnotices.h"
 #include "app/keptworkinghours.h"
+#include "app/holdtitle.h"
 #include "app/modalrunthroughtray.h"
 #include "app/outerminimumsize.h"
 #include "app/preferencesdlg.h"
 #include "controls/eventlistctrl.h"
 #include "desktop/desktopconnector.h"
+#include "desktop/holdmonitor.h"
 #include "editor/eventdlg.h"
 #include "editor/eventfields.h"
 #include "files/schedulefiledialog.h"
@@ -85,6 +87,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     connect(m_listEvents, &CEventListCtrl::doubleClickedList, this, &CSchedulerDlg::OnListDblClk);
     connect(m_listEvents, &CEventListCtrl::keyDown, this, &CSchedulerDlg::OnListKeyDown);
     connect(&m_document, &ScheduleDocument::titleChanged, this, &QWidget::setWindowTitle);
+    new HoldTitle(this, &m_document, &m_countDown);
     m_panel = new CountDownPanel(&m_countDown, m_editPause, m_btnPlayBetween, m_dtpFrom, m_dtpTo, this);
     connect(&m_countDown, &CountDownController::eventFired, this,
             [this](int row) { m_desktop->eventFired(row); });
@@ -99,6 +102,9 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     OnInitDialog();
 
     m_desktop = new DesktopConnector(this, this);
+    connect(&m_countDown, &CountDownController::holdsChanged, m_desktop,
+            &DesktopConnector::statusChanged);
+    m_holds = HoldMonitor::forDesktop(&m_countDown, this);
     m_run = new ModalRunThroughTray(this);
 
     connect(&m_countDown, &CountDownController::outsideWorkingHoursChanged, m_desktop,
@@ -359,6 +365,7 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
             status.until = *until;
         }
     }
+    m_countDown.describeHolds(status);
     status.next = FindNextEvent(*m_events);
     return status;
 }
@@ -366,8 +373,10 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
 void CSchedulerDlg::showPreferences()
 {
     PreferencesDlg preferences(this);
-    if (preferences.exec() == QDialog::Accepted)
-        ApplyWorkingHours();
+    if (preferences.exec() != QDialog::Accepted)
+        return;
+    ApplyWorkingHours();
+    m_holds->applySettings();
 }
 
 void CSchedulerDlg::ApplyWorkingHours(QString *warning)

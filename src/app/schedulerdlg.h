@@ -19,6 +19,7 @@ class CEventListCtrl;
 class CountDownPanel;
 class DesktopConnector;
 class EventTable;
+class HoldMonitor;
 class ModalRunThroughTray;
 class OuterMinimumSize;
 class QCheckBox;
@@ -134,6 +135,7 @@ public:
     // The parts the window is made of, for tests.
     CountDownController *countDown() { return &m_countDown; }
     DesktopConnector *desktop() const { return m_desktop; }
+    HoldMonitor *holdMonitor() const { return m_holds; }
     CEventListCtrl *eventList() const { return m_listEvents; }
     EventTable *eventTable() const { return m_events; }
     QMenuBar *menuBar() const { return m_bars->menuBar(); }
@@ -175,6 +177,7 @@ private:
     ModalRunThroughTray *m_run = nullptr;
     OuterMinimumSize *m_minimumSize = nullptr;
     DesktopConnector *m_desktop = nullptr;
+    HoldMonitor *m_holds = nullptr;
     QString m_strStartupSchedule;
     bool m_bEnding = false;
 

@@ -33,6 +33,7 @@ SystemTrayIcon::SystemTrayIcon(AvailabilityCheck available, QObject *parent)
     InitResources();
     m_iconRunning = TrayImage(QStringLiteral("running"));
     m_iconStopped = TrayImage(QStringLiteral("stopped"));
+    m_iconHolding = TrayImage(QStringLiteral("holding"));
 
     m_menu->setTitle(QStringLiteral("Parlowen"));
     m_menu->setAccessibleName(QStringLiteral("Parlowen tray menu"));
@@ -88,7 +89,8 @@ void SystemTrayIcon::showStatus()
     m_statusShown = true;
     // Set only when they change: each change is a message to the panel.
     const bool running = m_status.schedule.state != ScheduleStatus::State::Stopped;
-    const QIcon &icon = running ? m_iconRunning : m_iconStopped;
+    const bool holding = m_status.schedule.state == ScheduleStatus::State::Holding;
+    const QIcon &icon = holding ? m_iconHolding : running ? m_iconRunning : m_iconStopped;
     if (m_icon->icon().cacheKey() != icon.cacheKey())
         m_icon->setIcon(icon);
     const QString toolTip = StatusText(m_status.schedule, QDateTime::currentDateTime());

@@ -59,6 +59,7 @@ private:
     QAction *m_actQuit = nullptr;
     QIcon m_iconRunning;
     QIcon m_iconStopped;
+    QIcon m_iconHolding;
     QTimer m_availabilityTimer;
     TrayStatus m_status;
     bool m_statusShown = false;

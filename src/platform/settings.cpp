@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +28,27 @@ const QStringList WorkingDays{
     QStringLiteral("WorkingHours/Mon"), QStringLiteral("WorkingHours/Tue"), QStringLiteral("WorkingHours/Wed"),
     QStringLiteral("WorkingHours/Thu"), QStringLiteral("WorkingHours/Fri"), QStringLiteral("WorkingHours/Sat"),
     QStringLiteral("WorkingHours/Sun")};
+
+const QString HoldMicrophone = QStringLiteral("Holds/Microphone");
+const QString HoldDoNotDisturb = QStringLiteral("Holds/DoNotDisturb");
+const QString HoldFullScreen = QStringLiteral("Holds/FullScreen");
+const QString HoldLocked = QStringLiteral("Holds/Locked");
+const QString RestartAfterAwayMinutes = QStringLiteral("Holds/RestartAfterAwayMinutes");
+
+const QString &hold(Settings::Hold hold)
+{
+    switch (hold) {
+    case Settings::Hold::Microphone:
+        return HoldMicrophone;
+    case Settings::Hold::DoNotDisturb:
+        return HoldDoNotDisturb;
+    case Settings::Hold::FullScreen:
+        return HoldFullScreen;
+    case Settings::Hold::Locked:
+        break;
+    }
+    return HoldLocked;
+}
 } // namespace Key
 
 // Recovery file names never hold '/': it parts them in the file.
@@ -159,6 +181,29 @@ bool Settings::setWorkingHours(bool enabled, const QStringList &days, QString *r
     for (int day = 0; day < Key::WorkingDays.size(); ++day)
         values.append({Key::WorkingDays.at(day), days.value(day)});
     return write(values, reason);
+}
+
+bool Settings::holdEnabled(Hold hold)
+{
+    return read(Key::hold(hold), QStringLiteral("1")) != QLatin1String("0");
+}
+
+bool Settings::setHoldEnabled(Hold hold, bool on, QString *reason)
+{
+    return write({{Key::hold(hold), on ? QStringLiteral("1") : QStringLiteral("0")}}, reason);
+}
+
+int Settings::restartAfterAwayMinutes()
+{
+    // Anything but a count of minutes leaves the count-downs alone.
+    bool ok = false;
+    const int minutes = read(Key::RestartAfterAwayMinutes).toInt(&ok);
+    return ok && minutes > 0 ? minutes : 0;
+}
+
+bool Settings::setRestartAfterAwayMinutes(int minutes, QString *reason)
+{
+    return write({{Key::RestartAfterAwayMinutes, QString::number(std::max(0, minutes))}}, reason);
 }
 
 QStringList Settings::announcedRecoveries()

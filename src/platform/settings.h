@@ -51,6 +51,17 @@ public:
     static QStringList workingDays();
     static bool setWorkingHours(bool enabled, const QStringList &days, QString *reason = nullptr);
 
+    // "Holds": which conditions hold the reminders back, each on by default
+    // ("Microphone", "DoNotDisturb", "FullScreen"; "Locked" pauses the
+    // count-down), and "RestartAfterAwayMinutes", the minutes of a locked
+    // screen after which every count-down starts again from its interval
+    // (0, the default, never).
+    enum class Hold { Microphone, DoNotDisturb, FullScreen, Locked };
+    static bool holdEnabled(Hold hold);
+    static bool setHoldEnabled(Hold hold, bool on, QString *reason = nullptr);
+    static int restartAfterAwayMinutes();
+    static bool setRestartAfterAwayMinutes(int minutes, QString *reason = nullptr);
+
     // "Recovered"/"Announced": the names of the recovery files the user has
     // already been told of.
     static QStringList announcedRecoveries();

@@ -1,7 +1,9 @@
 #include "schedule/countdowncontroller.h"
 
+#include "schedule/eventtable.h"
 #include "schedule/playbackengine.h"
 #include "schedule/scheduletick.h"
+#include "schedule/timetext.h"
 
 #include <QScopedValueRollback>
 #include <QTimeZone>
@@ -67,7 +69,8 @@ void CountDownController::OnTimer(int nIDEvent)
     }
     if (!mayCountAt(now))
         return;
-    const TickResult tick = ScheduleTick(*m_table, *m_engine, playWindowOn(m_day), now, m_pauseText);
+    const TickResult tick = ScheduleTick(*m_table, *m_engine, playWindowOn(m_day), now,
+                                         m_pauseText, m_holds.mayFireAt(now));
     if (tick.firedRow >= 0)
         emit eventFired(tick.firedRow);
 }
@@ -86,7 +89,7 @@ void CountDownController::setPlayWindow(bool enabled, QTime from, QTime to)
 
 bool CountDownController::mayCountAt(const QDateTime &now) const
 {
-    return playWindowOn(now.date()).admits(now) && workingHoursAdmit(now);
+    return !m_holds.isPaused() && playWindowOn(now.date()).admits(now) && workingHoursAdmit(now);
 }
 
 void CountDownController::setWorkingHours(std::optional<WorkingWeek> week)
@@ -106,6 +109,60 @@ std::optional<QDateTime> CountDownController::outsideWorkingHoursUntil(const QDa
 bool CountDownController::workingHoursAdmit(const QDateTime &now) const
 {
     return !m_workingHours || m_workingHours->admits(now, QTimeZone::systemTimeZone());
+}
+
+void CountDownController::setHold(const QString &reason, bool on)
+{
+    if (!m_holds.setHold(reason, on, m_clock()))
+        return;
+    if (on)
+        interruptPlay();
+    emit holdsChanged();
+}
+
+void CountDownController::setPaused(const QString &reason, bool on)
+{
+    if (!m_holds.setPause(reason, on))
+        return;
+    if (on)
+        interruptPlay();
+    emit holdsChanged();
+}
+
+void CountDownController::interruptPlay()
+{
+    m_engine->interruptPlay();
+}
+
+QStringList CountDownController::waitingEvents() const
+{
+    QStringList names;
+    for (int row : RowsInFiringOrder(*m_table))
+        names << m_table->text(row, EventTable::EventName);
+    return names;
+}
+
+void CountDownController::describeHolds(ScheduleStatus &status) const
+{
+    if (!isRunning())
+        return;
+    if (m_holds.isPaused()) {
+        status.state = ScheduleStatus::State::Paused;
+        status.reason = m_holds.pauseReason();
+    } else if (m_holds.isHolding()) {
+        status.state = ScheduleStatus::State::Holding;
+        status.reason = m_holds.holdReason();
+        status.waiting = waitingEvents();
+    }
+}
+
+void CountDownController::restartFromIntervals()
+{
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (m_table->isEnabled(row))
+            m_table->setText(row, EventTable::StartIn,
+                             FormatTimeText(ParseTimeText(m_table->text(row, EventTable::Interval))));
+    }
 }
 
 PlayWindow CountDownController::playWindowOn(QDate day) const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "schedule/countdown.h"
+#include "schedule/holdstate.h"
 #include "schedule/playbackworker.h"
 #include "schedule/workingweek.h"
+#include "schedule/schedulestatus.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -66,6 +68,25 @@ public:
     // they let it go on (invalid when no day has any); none while they
     // admit it.
     std::optional<QDateTime> outsideWorkingHoursUntil(const QDateTime &now) const;
+    // A hold lets the count-down go on while the events that come due wait
+    // at 00:00:00; they fire one after another, in the order they came due,
+    // once every hold has been off for HoldState::GraceSeconds. A pause
+    // stands the whole count-down still. Either, as it begins, ends the play
+    // under way. `reason` is the user's word for it ("microphone in use").
+    void setHold(const QString &reason, bool on);
+    void setPaused(const QString &reason, bool on);
+    const HoldState &holds() const { return m_holds; }
+    // The names of the events due and waiting, in the order they will fire.
+    QStringList waitingEvents() const;
+    // A running count-down held back says so in `status`: paused or
+    // holding, the oldest reason, and what waits.
+    void describeHolds(ScheduleStatus &status) const;
+    // Ends the play under way, as a hold does, holding nothing back (the
+    // computer is about to sleep).
+    void interruptPlay();
+    // Every enabled event's "Start in" from its interval again: the user has
+    // been away long enough for that to have been the break.
+    void restartFromIntervals();
 
     QDateTime now() const { return m_clock(); }
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -81,6 +102,8 @@ signals:
     // A tick found the working hours begin or cease to hold the count-down
     // back.
     void outsideWorkingHoursChanged(bool outside);
+    // A hold or a pause began or ended.
+    void holdsChanged();
 
 private:
     PlayWindow playWindowOn(QDate day) const;
@@ -98,4 +121,5 @@ private:
     bool m_inTick = false;
     std::optional<WorkingWeek> m_workingHours;
     bool m_outsideWorkingHours = false;
+    HoldState m_holds;
 };

@@ -36,8 +36,11 @@ bool PlaybackEngine::startWorker(std::unique_ptr<PlaybackJob> job)
     // The job waits here for the new worker, which takes it as its first
     // act; the previous worker has taken its own long ago.
     m_pendingJob = std::move(job);
+    m_interrupt = std::stop_source();
+    if (m_shutdown.stop_requested())
+        m_interrupt.request_stop();
     try {
-        m_worker = m_startThread([this, cancel = m_shutdown.get_token()] {
+        m_worker = m_startThread([this, cancel = m_interrupt.get_token()] {
             PlaybackThreadProc(std::move(m_pendingJob), m_flags, cancel, m_playSound);
         });
         return true;
@@ -66,6 +69,12 @@ void PlaybackEngine::shutdown()
 {
     m_flags.stopRequest.store(1);
     m_shutdown.request_stop();
+    m_interrupt.request_stop();
     if (m_worker.joinable())
         m_worker.join();
+}
+
+void PlaybackEngine::interruptPlay()
+{
+    m_interrupt.request_stop();
 }

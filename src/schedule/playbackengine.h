@@ -46,6 +46,11 @@ public:
     // and waits for it to end. No worker starts afterwards.
     void shutdown();
 
+    // Ends the play under way at once, with the rest of its repetitions and
+    // its pause, without waiting for the worker; the next firing plays as
+    // usual. For the moments when speaking aloud is unwelcome.
+    void interruptPlay();
+
     // Lets a test make starting a thread fail.
     void setThreadStarterForTesting(ThreadStarter starter) { m_startThread = std::move(starter); }
 
@@ -54,6 +59,8 @@ private:
     const SoundPlayer m_playSound;
     PlaybackFlags m_flags;
     std::stop_source m_shutdown;
+    // The current worker's own: cut short by shutdown() and interruptPlay().
+    std::stop_source m_interrupt;
     // From startWorker() until the new worker takes it.
     std::unique_ptr<PlaybackJob> m_pendingJob;
     std::thread m_worker;

@@ -73,7 +73,7 @@ SoundEnd PlayEventSound(const QString &waveFile, const QString &eventName,
 // play. Once Stop has been asked for, the play under way goes on only as long
 // as its file keeps up; one whose file stalls ends there, and so does the
 // worker, without the pause. Frees the job and clears the busy flag as its
-// last acts. `cancel` is the window's shutdown: it cuts a sound, a pause or a
-// pending read short and ends the worker. Every play goes to `playSound`.
+// last acts. `cancel` is the window's shutdown, or a play that must not go
+// on: it cuts a sound, a pause or a pending read short and ends the worker. Every play goes to `playSound`.
 int PlaybackThreadProc(std::unique_ptr<PlaybackJob> job, PlaybackFlags &flags,
                        std::stop_token cancel, const SoundPlayer &playSound);

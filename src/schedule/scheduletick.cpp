@@ -5,12 +5,13 @@
 #include "schedule/playbackengine.h"
 #include "schedule/timetext.h"
 
-int RowDueLongest(const EventTable &table, QList<int> *unmarked)
+#include <algorithm>
+
+QList<int> RowsInFiringOrder(const EventTable &table, QList<int> *unmarked)
 {
     const DueRecord &due = table.dueRecord();
     const qint64 nextTick = due.lastTick() + 1;
-    int longest = -1;
-    qint64 longestSince = 0;
+    QList<std::pair<qint64, int>> dueRows;
     for (int i = 0; i < table.rowCount(); ++i) {
         // Read in place: this runs over every row on every tick.
         if (!table.isEnabled(i)
@@ -19,17 +20,25 @@ int RowDueLongest(const EventTable &table, QList<int> *unmarked)
         const std::optional<qint64> marked = due.dueSince(i);
         if (!marked && unmarked)
             unmarked->append(i);
-        const qint64 since = marked.value_or(nextTick);
-        if (longest < 0 || since < longestSince) {
-            longest = i;
-            longestSince = since;
-        }
+        dueRows.append({marked.value_or(nextTick), i});
     }
-    return longest;
+    // By the tick each came due on, then from the top.
+    std::sort(dueRows.begin(), dueRows.end());
+    QList<int> rows;
+    rows.reserve(dueRows.size());
+    for (const auto &[since, row] : std::as_const(dueRows))
+        rows.append(row);
+    return rows;
+}
+
+int RowDueLongest(const EventTable &table, QList<int> *unmarked)
+{
+    const QList<int> rows = RowsInFiringOrder(table, unmarked);
+    return rows.isEmpty() ? -1 : rows.first();
 }
 
 TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWindow &window,
-                        const QDateTime &now, QStringView pauseText)
+                        const QDateTime &now, QStringView pauseText, bool mayFire)
 {
     TickResult result;
     if (!window.admits(now))
@@ -44,7 +53,8 @@ TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWin
     // 00:00:00 lets every other due row fire before it fires again. A row
     // found at 00:00:00 without a mark is due from this tick.
     QList<int> unmarked;
-    const int toFire = RowDueLongest(table, &unmarked);
+    const int dueLongest = RowDueLongest(table, &unmarked);
+    const int toFire = mayFire ? dueLongest : -1;
     DueRecord &due = table.dueRecord();
     due.advanceTick();
     const qint64 tick = due.lastTick();

@@ -25,9 +25,10 @@ struct TickResult
 // after each play. While a worker is busy no row counts down, so at most one
 // row fires per tick, and the rows below it wait for the next tick. Of
 // several rows at 00:00:00 the one that came due first fires, the others
-// wait as they stand.
+// wait as they stand. While `mayFire` is false (a hold is on) every row
+// counts, but none fires: the due ones all wait at 00:00:00.
 TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWindow &window,
-                        const QDateTime &now, QStringView pauseText);
+                        const QDateTime &now, QStringView pauseText, bool mayFire = true);
 
 // The enabled row at 00:00:00 that the next tick fires: the one that came
 // due on the earliest tick, of those due since the same tick the upper. A row
@@ -35,3 +36,6 @@ TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWin
 // counts as due from the next tick on, and is put in `unmarked` if given.
 // -1 when no row is due.
 int RowDueLongest(const EventTable &table, QList<int> *unmarked = nullptr);
+
+// Every enabled row at 00:00:00, in the order the ticks will fire them.
+QList<int> RowsInFiringOrder(const EventTable &table, QList<int> *unmarked = nullptr);

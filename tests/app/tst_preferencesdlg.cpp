@@ -1,4 +1,4 @@
-// File > Preferences... with its General page: what it shows comes from the
+// File > Preferences... with its General and Holds pages: what it shows comes from the
 // settings, OK keeps what the user changed, Cancel keeps nothing, and a
 // choice that cannot be kept is said and keeps the dialog open.
 
@@ -6,6 +6,11 @@
 #include "app/schedulerdlg.h"
 #include "platform/commandids.h"
 #include "app/preferencespage.h"
+#include "app/holdspage.h"
+#include "desktop/holdmonitor.h"
+#include "desktop/holdsource.h"
+#include "schedule/countdowncontroller.h"
+#include "schedule/eventtable.h"
 #include "desktop/autostart.h"
 #include "platform/settings.h"
 #include "mainwindowcontrols.h"
@@ -17,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -37,6 +43,21 @@ void Press(const PreferencesDlg &dlg, QDialogButtonBox::StandardButton which)
 {
     QTest::mouseClick(dlg.findChild<QDialogButtonBox *>()->button(which), Qt::LeftButton);
 }
+
+class UnknowableSource : public HoldSource
+{
+public:
+    explicit UnknowableSource(bool available = false)
+        : m_available(available)
+    {
+    }
+    bool isActive() const override { return false; }
+    bool isAvailable() const override { return m_available; }
+    QString unavailableReason() const override { return QStringLiteral("not available on Wayland"); }
+
+private:
+    bool m_available;
+};
 
 } // namespace
 
@@ -93,6 +114,61 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Warning"));
         QCOMPARE(text, Settings::notWrittenText(QStringLiteral("Is a directory")));
         QVERIFY(dlg.isVisible());
+    }
+
+    // The Holds page shows KQ.ini's Holds section and writes back what the
+    // user changed.
+    void theHoldsPageKeepsItsChoices()
+    {
+        QVERIFY(Settings::setHoldEnabled(Settings::Hold::DoNotDisturb, false));
+        QVERIFY(Settings::setRestartAfterAwayMinutes(20));
+        PreferencesDlg dlg;
+        dlg.show();
+        auto *tabs = dlg.findChild<QTabWidget *>();
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Holds"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(Box(dlg, "checkMicrophone")->isChecked());
+        QVERIFY(!Box(dlg, "checkDoNotDisturb")->isChecked());
+        QVERIFY(Box(dlg, "checkFullScreen")->isChecked());
+        QVERIFY(Box(dlg, "checkLocked")->isChecked());
+        auto *minutes = dlg.findChild<QSpinBox *>("spinAwayMinutes");
+        QCOMPARE(minutes->value(), 20);
+
+        Tick(Box(dlg, "checkMicrophone"));
+        Tick(Box(dlg, "checkDoNotDisturb"));
+        Tick(Box(dlg, "checkLocked"));
+        minutes->selectAll();
+        QTest::keyClicks(minutes, QStringLiteral("45"));
+        Press(dlg, QDialogButtonBox::Ok);
+
+        QVERIFY(!dlg.isVisible());
+        QFile file(Settings::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Holds]\nDoNotDisturb=1\nLocked=0\nMicrophone=0\n"
+                                            "RestartAfterAwayMinutes=45\n"));
+    }
+
+    // A hold this desktop cannot tell is offered disabled, with the reason;
+    // its setting stays as it was.
+    void anUnknowableHoldSaysWhy()
+    {
+        QVERIFY(Settings::setHoldEnabled(Settings::Hold::FullScreen, false));
+        EventTable table;
+        CountDownController countDown(&table);
+        HoldMonitor monitor(&countDown, {{Settings::Hold::FullScreen, new UnknowableSource},
+                                         {Settings::Hold::Locked, new UnknowableSource(true)}});
+        HoldsPage page(&monitor);
+        page.load();
+        QCheckBox *fullScreen = page.findChild<QCheckBox *>("checkFullScreen");
+        QVERIFY(!fullScreen->isEnabled());
+        QVERIFY(!fullScreen->isChecked());
+        QCOMPARE(fullScreen->text(), QStringLiteral("Full-screen window (not available on Wayland)"));
+        QCOMPARE(fullScreen->accessibleDescription(), QStringLiteral("not available on Wayland"));
+        QVERIFY(page.findChild<QCheckBox *>("checkLocked")->isEnabled());
+        QVERIFY(page.findChild<QCheckBox *>("checkMicrophone")->isEnabled());
+        QString problem;
+        QVERIFY(page.save(&problem));
+        QVERIFY(!Settings::holdEnabled(Settings::Hold::FullScreen));
     }
 
     // The main window opens it from its File menu, as the tray menu does.

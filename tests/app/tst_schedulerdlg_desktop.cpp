@@ -199,6 +199,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.countDown()->engine()->isBusy(), 10000);
     }
 
+    // The tray and the title say what holds the schedule and what waits;
+    // the waiting event is announced only when it fires.
+    void aHoldIsShownAndAnnouncedOnlyWhenItFires()
+    {
+        Window w;
+        const QString title = w.dlg.windowTitle();
+        QDateTime now = QDateTime::currentDateTime();
+        w.dlg.countDown()->setClockForTesting([&now] { return now; });
+        w.dlg.eventTable()->insertAtTop({Row(QStringLiteral("Tea"), QStringLiteral("00:00:01")),
+                                         Row(QStringLiteral("Walk"), QStringLiteral("00:05:00"))});
+        w.dlg.countDown()->setHold(QStringLiteral("microphone in use"), true);
+        // Held while stopped: nothing to tell.
+        QCOMPARE(w.dlg.windowTitle(), title);
+        w.dlg.OnScheduleStart();
+        QCOMPARE(w.dlg.windowTitle(), title + QStringLiteral(" \u2014 holding (microphone in use)"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.toolTip().startsWith(
+                QStringLiteral("Parlowen: holding (microphone in use) \u2014 Tea waits\n")),
+            4000);
+        QTest::qWait(1100);
+        QCOMPARE(w.notifier->fired, QStringList());
+        QCOMPARE(w.dlg.scheduleStatus().state, ScheduleStatus::State::Holding);
+
+        w.dlg.countDown()->setHold(QStringLiteral("microphone in use"), false);
+        QCOMPARE(w.dlg.windowTitle(), title);
+        now = now.addSecs(6);
+        QTRY_COMPARE_WITH_TIMEOUT(w.notifier->fired, QStringList{"Tea 00:30:00"}, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.countDown()->engine()->isBusy(), 10000);
+
+        w.dlg.countDown()->setPaused(QStringLiteral("screen locked"), true);
+        QCOMPARE(w.dlg.windowTitle(), title + QStringLiteral(" \u2014 paused (screen locked)"));
+        QTRY_VERIFY(w.toolTip().startsWith(QStringLiteral("Parlowen: paused (screen locked)\n")));
+        w.dlg.OnScheduleStop();
+        QCOMPARE(w.dlg.windowTitle(), title);
+    }
+
     void hiddenInTheTrayTheProgramRunsOn()
     {
         Window w;

@@ -103,6 +103,18 @@ private slots:
         status.schedule.next->name.clear();
         QTest::newRow("an event without a name")
             << status << "Parlowen: stopped\nNext: , Start in 00:41:07";
+        status.schedule.next->name = QStringLiteral("Drink water");
+        status.schedule.state = ScheduleStatus::State::Holding;
+        status.schedule.reason = QStringLiteral("microphone in use");
+        status.schedule.waiting = {QStringLiteral("Stretch")};
+        QTest::newRow("holding")
+            << status
+            << "Parlowen: holding (microphone in use) \u2014 Stretch waits\nNext: Drink water, Start in 00:41:07";
+        status.schedule.state = ScheduleStatus::State::Paused;
+        status.schedule.reason = QStringLiteral("screen locked");
+        status.schedule.waiting.clear();
+        QTest::newRow("paused")
+            << status << "Parlowen: paused (screen locked)\nNext: Drink water, Start in 00:41:07";
     }
 
     void toolTip()
@@ -135,6 +147,29 @@ private slots:
         // Only the command that changes something is offered.
         QCOMPARE(Action(tray, "Start")->isEnabled(), !running);
         QCOMPARE(Action(tray, "Stop")->isEnabled(), running);
+    }
+
+    // An amber light with a pause mark while a hold keeps the events that
+    // come due waiting; the schedule runs, so Stop is what is offered.
+    void holdingHasAPictureOfItsOwn()
+    {
+        SystemTrayIcon tray([] { return true; });
+        TrayStatus status = Status(true, true);
+        tray.setStatus(status);
+        const qint64 running = tray.systemTrayIcon()->icon().cacheKey();
+        status.schedule.state = ScheduleStatus::State::Holding;
+        status.schedule.reason = QStringLiteral("microphone in use");
+        tray.setStatus(status);
+        QVERIFY(tray.systemTrayIcon()->icon().cacheKey() != running);
+        for (int size : {16, 32, 48}) {
+            const QImage image = tray.systemTrayIcon()->icon().pixmap(size, size).toImage();
+            QCOMPARE(image.size(), QSize(size, size));
+        }
+        const QColor badge = tray.systemTrayIcon()->icon().pixmap(32, 32).toImage().pixelColor(24, 29);
+        QVERIFY2(badge.red() > 200 && badge.green() > 100 && badge.green() < 200 && badge.blue() < 80,
+                 qPrintable(badge.name()));
+        QVERIFY(!Action(tray, "Start")->isEnabled());
+        QVERIFY(Action(tray, "Stop")->isEnabled());
     }
 
     void theMenuAsksForTheCommands_data()

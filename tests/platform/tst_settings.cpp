@@ -30,6 +30,10 @@ private slots:
         QVERIFY(Settings::notify());
         QCOMPARE(Settings::announcedRecoveries(), QStringList());
         QVERIFY(!Settings::workingHoursEnabled());
+        for (Settings::Hold hold : {Settings::Hold::Microphone, Settings::Hold::DoNotDisturb,
+                                    Settings::Hold::FullScreen, Settings::Hold::Locked})
+            QVERIFY(Settings::holdEnabled(hold));
+        QCOMPARE(Settings::restartAfterAwayMinutes(), 0);
     }
 
     void eachSettingKeepsItsPlaceInTheFile_data()
@@ -69,6 +73,28 @@ private slots:
                    return Settings::announcedRecoveries() == QStringList{"a.sked", "b.sked"};
                })
             << QByteArray("[Recovered]\nAnnounced=a.sked/b.sked\n");
+        const std::pair<Settings::Hold, const char *> holds[] = {
+            {Settings::Hold::Microphone, "Microphone"},
+            {Settings::Hold::DoNotDisturb, "DoNotDisturb"},
+            {Settings::Hold::FullScreen, "FullScreen"},
+            {Settings::Hold::Locked, "Locked"}};
+        for (const auto &[hold, key] : holds) {
+            QTest::addRow("hold %s off", key)
+                << std::function<bool()>([hold] { return Settings::setHoldEnabled(hold, false); })
+                << std::function<bool()>([hold] {
+                       // Only this one: the others keep their default.
+                       int off = 0;
+                       for (auto h : {Settings::Hold::Microphone, Settings::Hold::DoNotDisturb,
+                                      Settings::Hold::FullScreen, Settings::Hold::Locked})
+                           off += Settings::holdEnabled(h) ? 0 : 1;
+                       return !Settings::holdEnabled(hold) && off == 1;
+                   })
+                << QByteArray("[Holds]\n") + key + "=0\n";
+        }
+        QTest::newRow("restart after being away")
+            << std::function<bool()>([] { return Settings::setRestartAfterAwayMinutes(45); })
+            << std::function<bool()>([] { return Settings::restartAfterAwayMinutes() == 45; })
+            << QByteArray("[Holds]\nRestartAfterAwayMinutes=45\n");
         const QStringList week{"09:00-12:30,13:30-17:30", "09:00-17:00", "", "", "", "", ""};
         QTest::newRow("working hours")
             << std::function<bool()>([=] { return Settings::setWorkingHours(true, week); })

@@ -2,11 +2,18 @@
 #include "schedule/eventtable.h"
 #include "schedule/playbackengine.h"
 #include "schedule/timetext.h"
+#include "platform/interruptiblesleep.h"
+#include "sound/wavefile.h"
+#include "diskaudiocapture.h"
 #include "testmain.h"
+#include "testwaves.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -40,6 +47,53 @@ struct Fixture
     }
 };
 
+// The count-down over events given as "Name HH:MM:SS" ("Start in"), each
+// with a half-hour interval and one play without a pause, on a clock the test
+// sets. Every play is noted by the event's name; `playing` makes a play
+// last until it is cut short.
+struct HoldFixture
+{
+    EventTable table;
+    QDateTime now = QDateTime(QDate(2030, 3, 14), QTime(10, 0));
+    std::atomic<bool> playsLast{false};
+    std::atomic<bool> playing{false};
+    mutable std::mutex mutex;
+    QStringList played;
+    CountDownController countDown{&table, [this](const QString &, const QString &eventName,
+                                                 std::stop_token cancel, std::stop_token) {
+                                      {
+                                          std::lock_guard lock(mutex);
+                                          played << eventName;
+                                      }
+                                      playing = true;
+                                      // A long sound, heard until it is cut short.
+                                      if (playsLast)
+                                          SleepFor(std::chrono::seconds(30), cancel);
+                                      playing = false;
+                                      return SoundEnd::Ended;
+                                  }};
+
+    explicit HoldFixture(const QStringList &events, const QString &repetition = QStringLiteral("1"))
+    {
+        QList<EventRow> rows;
+        for (const QString &event : events) {
+            EventRow row;
+            const QStringList parts = event.split(u' ');
+            row.cells = {parts[0], parts[0] + ".wav", parts[1], "00:30:00", repetition, QString()};
+            rows << row;
+        }
+        table.insertAtTop(rows);
+        countDown.setPauseText(QStringLiteral("0"));
+        countDown.setClockForTesting([this] { return now; });
+    }
+
+    QStringList plays() const
+    {
+        std::lock_guard lock(mutex);
+        return played;
+    }
+};
+
 } // namespace
 
 // Start, Stop and the ticks of the count-down on their own, without a
@@ -48,11 +102,18 @@ class TestCountDownController : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<DiskAudioCapture> m_capture;
+
 private slots:
     // Working hours are reckoned in the system's zone, the play window on
     // the local clock: both Berlin's here. No date the tests use lies near
     // a change of its clocks.
-    void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        m_capture = std::make_unique<DiskAudioCapture>();
+        QVERIFY(m_capture->isValid());
+    }
 
     void startAndStopRunTheTimer()
     {
@@ -221,6 +282,176 @@ private slots:
         f.countDown.OnTimer(CountDownController::TimerId);
         QCOMPARE(f.startIn(), QStringLiteral("09:59:58"));
         QCOMPARE(f.countDown.outsideWorkingHoursUntil(instant), std::nullopt);
+    }
+
+    // Steps a second apart, from the clock's start: "+reason" and "-reason"
+    // turn a hold on and off, "." is a tick that fires nothing and "!Name" a
+    // tick that fires that event. "waits A,B" checks the events waiting.
+    void dueEventsWaitOutHoldsAndFireInTurn_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("no hold: as always")
+            << QStringList{"Stretch 00:00:01"} << QStringList{".", "!Stretch"};
+        // Stretch is above Tea, but Tea came due first and goes first.
+        QTest::newRow("after five seconds, in the order they came due")
+            << QStringList{"Stretch 00:00:02", "Tea 00:00:01"}
+            << QStringList{"+call", ".", ".", ".", "waits Tea,Stretch", "-call", ".", ".", ".",
+                           ".", "!Tea", "!Stretch", "."};
+        QTest::newRow("a hold back within the grace starts it again")
+            << QStringList{"Tea 00:00:00"}
+            << QStringList{"+call", ".", "-call", ".", ".", "+call", ".", "-call", ".", ".", ".",
+                           ".", "!Tea"};
+        QTest::newRow("every hold must end")
+            << QStringList{"Tea 00:00:00"}
+            << QStringList{"+call", "+presentation", "-call", ".", ".", ".", ".", ".", ".",
+                           "waits Tea", "-presentation", ".", ".", ".", ".", "!Tea"};
+        QTest::newRow("an event not yet due counts on")
+            << QStringList{"Tea 00:00:03"}
+            << QStringList{"+call", ".", ".", ".", "-call", ".", ".", ".", ".", "!Tea"};
+    }
+
+    void dueEventsWaitOutHoldsAndFireInTurn()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, steps);
+        HoldFixture f(events);
+        QSignalSpy fired(&f.countDown, &CountDownController::eventFired);
+        QStringList expected;
+        for (const QString &step : steps) {
+            if (step.startsWith(QStringLiteral("waits "))) {
+                QCOMPARE(f.countDown.waitingEvents().join(u','), step.mid(6));
+                continue;
+            }
+            f.now = f.now.addSecs(1);
+            if (step.startsWith(u'+') || step.startsWith(u'-')) {
+                f.countDown.setHold(step.mid(1), step.startsWith(u'+'));
+                continue;
+            }
+            fired.clear();
+            f.countDown.OnTimer(CountDownController::TimerId);
+            if (step.startsWith(u'!')) {
+                expected << step.mid(1);
+                QCOMPARE(fired.size(), 1);
+                QCOMPARE(f.table.text(fired.at(0).at(0).toInt(), EventTable::EventName), step.mid(1));
+                QTRY_VERIFY(!f.countDown.engine()->isBusy());
+            } else {
+                QCOMPARE(fired.size(), 0);
+            }
+        }
+        QCOMPARE(f.plays(), expected);
+        // Each played event counts its interval down again.
+        for (int row = 0; row < f.table.rowCount(); ++row) {
+            if (expected.contains(f.table.text(row, EventTable::EventName)))
+                QVERIFY(SecondsLeft(ParseTimeText(f.table.text(row, EventTable::StartIn))) > 1700);
+        }
+    }
+
+    // While the screen is locked nothing counts; a hold keeps counting.
+    void aPauseStandsTheCountDownStill()
+    {
+        HoldFixture f({"Tea 00:00:05", "Bus 00:00:00"});
+        QSignalSpy changed(&f.countDown, &CountDownController::holdsChanged);
+        f.countDown.setPaused(QStringLiteral("screen locked"), true);
+        f.countDown.setPaused(QStringLiteral("screen locked"), true); // no news
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!f.countDown.mayCountAt(f.now));
+        for (int i = 0; i < 3; ++i)
+            f.countDown.OnTimer(CountDownController::TimerId);
+        QCOMPARE(f.table.text(0, EventTable::StartIn), QStringLiteral("00:00:05"));
+        QVERIFY(f.plays().isEmpty());
+
+        f.countDown.setPaused(QStringLiteral("screen locked"), false);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(f.countDown.mayCountAt(f.now));
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QTRY_COMPARE(f.plays(), QStringList{"Bus"});
+    }
+
+    // Whatever begins (a hold, a pause, the computer going to sleep) ends
+    // the play under way within 200 ms, with its other repetitions, and the
+    // count-down goes on.
+    void whatBeginsDuringAPlayEndsIt_data()
+    {
+        QTest::addColumn<int>("what");
+        QTest::newRow("hold") << 0;
+        QTest::newRow("pause") << 1;
+        QTest::newRow("sleep") << 2;
+    }
+
+    void whatBeginsDuringAPlayEndsIt()
+    {
+        QFETCH(int, what);
+        HoldFixture f({"Tea 00:00:00", "Bus 00:10:00"}, QStringLiteral("3"));
+        f.playsLast = true;
+        f.countDown.setPauseText(QStringLiteral("5"));
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QTRY_VERIFY(f.playing);
+
+        QElapsedTimer sinceBegin;
+        sinceBegin.start();
+        if (what == 0)
+            f.countDown.setHold(QStringLiteral("call"), true);
+        else if (what == 1)
+            f.countDown.setPaused(QStringLiteral("screen locked"), true);
+        else
+            f.countDown.interruptPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.countDown.engine()->isBusy(), 200);
+        QVERIFY2(sinceBegin.elapsed() < 200, qPrintable(QString::number(sinceBegin.elapsed())));
+        QCOMPARE(f.plays(), QStringList{"Tea"});
+
+        // Freed: the next tick counts (unless the screen is locked).
+        f.countDown.OnTimer(CountDownController::TimerId);
+        QCOMPARE(f.table.text(1, EventTable::StartIn),
+                 what == 1 ? QStringLiteral("00:10:00") : QStringLiteral("00:09:59"));
+    }
+
+    // As heard through SDL's disk driver: not a sample while the event is
+    // held, all of it once the hold has been over for five seconds.
+    void aHeldEventIsHeardOnlyAfterTheHold()
+    {
+        QTemporaryDir dir;
+        const QString wave = dir.filePath(QStringLiteral("tea.wav"));
+        QVERIFY(WaveFile::Write(wave, AudibleWave(22050, 1, 22050 * 3 / 10)));
+        const std::size_t once = WaveFile::Read(wave)->samples.size();
+        m_capture->clear();
+        EventTable table;
+        EventRow row;
+        row.cells = {"Tea", wave, "00:00:01", "00:30:00", "1", QString()};
+        table.insertAtTop({row});
+        CountDownController countDown(&table);
+        countDown.setPauseText(QStringLiteral("0"));
+        QDateTime now(QDate(2030, 3, 14), QTime(10, 0));
+        countDown.setClockForTesting([&now] { return now; });
+        auto tick = [&] {
+            now = now.addSecs(1);
+            countDown.OnTimer(CountDownController::TimerId);
+        };
+
+        countDown.setHold(QStringLiteral("call"), true);
+        for (int i = 0; i < 4; ++i)
+            tick();
+        countDown.setHold(QStringLiteral("call"), false);
+        for (int i = 0; i < 4; ++i)
+            tick();
+        QTest::qWait(500);
+        QVERIFY(!countDown.engine()->isBusy());
+        QCOMPARE(m_capture->sounding().size(), std::size_t(0));
+
+        tick();
+        QVERIFY(countDown.engine()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!countDown.engine()->isBusy(), 10000);
+        QTRY_COMPARE(m_capture->sounding().size(), once);
+    }
+
+    void restartingReloadsEveryEnabledInterval()
+    {
+        HoldFixture f({"Tea 00:00:07", "Bus 00:12:00"});
+        f.table.setText(1, EventTable::Interval, QStringLiteral("01:02:03"));
+        f.table.setImageIndex(0, EventTable::DisabledImage);
+        f.countDown.restartFromIntervals();
+        QCOMPARE(f.table.text(0, EventTable::StartIn), QStringLiteral("00:00:07"));
+        QCOMPARE(f.table.text(1, EventTable::StartIn), QStringLiteral("01:02:03"));
     }
 };
 

@@ -166,6 +166,39 @@ private slots:
         QVERIFY(m_capture->sounding() == times(samplesOf(wave), 2));
     }
 
+    // Unlike Stop, an interruption cuts the play under way short, skips its
+    // pause and the plays left, and frees the count-down at once; the next
+    // firing plays in full.
+    void anInterruptionEndsThePlayAtOnce()
+    {
+        const QString wave = writeWave(QStringLiteral("long.wav"), 4.0);
+        const std::size_t once = samplesOf(wave).size();
+        Fixture f(wave, QStringLiteral("3"));
+        f.tick(u"5");
+        QTRY_VERIFY_WITH_TIMEOUT(m_capture->sounding().size() > once / 8, 10000);
+
+        QElapsedTimer sinceInterruption;
+        sinceInterruption.start();
+        f.engine.interruptPlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.engine.isBusy(), 200);
+        QVERIFY2(sinceInterruption.elapsed() < 200,
+                 qPrintable(QString::number(sinceInterruption.elapsed())));
+        QTest::qWait(300);
+        const std::size_t heard = m_capture->sounding().size();
+        QVERIFY2(heard < once / 2, qPrintable(QString::number(heard)));
+        QTest::qWait(300);
+        QCOMPARE(m_capture->sounding().size(), heard);
+
+        const QString shortWave = writeWave(QStringLiteral("short.wav"), 0.2, 11);
+        m_capture->clear();
+        f.table.setText(0, EventTable::WaveFile, shortWave);
+        f.table.setText(0, EventTable::Repetition, QStringLiteral("1"));
+        f.table.setText(0, EventTable::StartIn, QStringLiteral("00:00:00"));
+        f.tick(u"0");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.engine.isBusy(), 10000);
+        QTRY_COMPARE(m_capture->sounding().size(), samplesOf(shortWave).size());
+    }
+
     void stopEndsThePlayWhereItsFileStalls_data()
     {
         addSlowPipeRows();
