@@ -20,6 +20,7 @@
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "platform/resources.h"
+#include "schedule/eventnudge.h"
 #include "schedule/eventtable.h"
 #include "schedule/nextevent.h"
 
@@ -40,6 +41,14 @@ const CommandMap<CSchedulerDlg> &commandMap()
         {CommandId::Help, [](CSchedulerDlg &d) { d.OnHelp(); }},
         {CommandId::ScheduleStart, [](CSchedulerDlg &d) { d.OnScheduleStart(); }},
         {CommandId::ScheduleStop, [](CSchedulerDlg &d) { d.OnScheduleStop(); }},
+        {CommandId::SchedulePause15Minutes, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Minutes15); }},
+        {CommandId::SchedulePause30Minutes, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Minutes30); }},
+        {CommandId::SchedulePause1Hour, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Hour1); }},
+        {CommandId::SchedulePause2Hours, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Hours2); }},
+        {CommandId::SchedulePauseUntilMorning,
+         [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::UntilTomorrowMorning); }},
+        {CommandId::ScheduleResume, [](CSchedulerDlg &d) { d.resumeSchedule(); }},
+        {CommandId::ScheduleSkipNext, [](CSchedulerDlg &d) { d.skipNextEvent(); }},
         {CommandId::EventAdd, [](CSchedulerDlg &d) { d.OnEventAdd(); }},
         {CommandId::EventModify, [](CSchedulerDlg &d) { d.OnEventModify(); }},
         {CommandId::EventDelete, [](CSchedulerDlg &d) { d.OnEventDelete(); }},
@@ -60,6 +69,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::CSchedulerDlg>())
     , m_countDown(&m_document.table())
+    , m_pause(&m_countDown)
     , m_events(&m_document.table())
     , m_strStartupSchedule(startupSchedule)
 {
@@ -89,6 +99,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
             [this](int row) { m_desktop->eventFired(row); });
     connect(&m_countDown, &CountDownController::runningChanged, this,
             &CSchedulerDlg::ShowScheduleRunning);
+    connect(&m_pause, &SchedulePause::changed, this, [this] { m_desktop->statusChanged(); });
     m_ui->clientArea->installEventFilter(this);
 
     m_bars = new CommandBars(this);
@@ -329,6 +340,7 @@ void CSchedulerDlg::OnScheduleStart()
 
 void CSchedulerDlg::OnScheduleStop()
 {
+    m_pause.end();
     m_countDown.stop();
 }
 
@@ -344,8 +356,25 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
     ScheduleStatus status;
     status.state = m_countDown.isRunning() ? ScheduleStatus::State::Running
                                            : ScheduleStatus::State::Stopped;
+    if (m_pause.isPaused()) {
+        status.state = ScheduleStatus::State::Paused;
+        status.until = m_pause.until();
+    }
     status.next = FindNextEvent(*m_events);
     return status;
+}
+
+void CSchedulerDlg::snoozeEvent(const QString &eventName)
+{
+    SnoozeEvent(*m_events, FindEventRow(*m_events, eventName), Settings::snoozeMinutes());
+}
+
+void CSchedulerDlg::revealEvent(const QString &eventName)
+{
+    raiseWindow();
+    if (const int row = FindEventRow(*m_events, eventName); row >= 0)
+        m_listEvents->selectionModel()->setCurrentIndex(
+            m_events->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CSchedulerDlg::showPreferences()

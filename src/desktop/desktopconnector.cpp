@@ -39,6 +39,11 @@ void DesktopConnector::setTrayIcon(TrayIcon *tray)
             [this] { m_host->startSchedule(); });
     connect(m_tray, &TrayIcon::stopRequested, this,
             [this] { m_host->stopSchedule(); });
+    connect(m_tray, &TrayIcon::pauseRequested, this, [this](PauseChoice choice) {
+        m_host->pauseScheduleUntil(PauseEnd(choice, m_host->scheduleTime()));
+    });
+    connect(m_tray, &TrayIcon::resumeRequested, this, [this] { m_host->resumeSchedule(); });
+    connect(m_tray, &TrayIcon::skipNextRequested, this, [this] { m_host->skipNextEvent(); });
     connect(m_tray, &TrayIcon::preferencesRequested, this, &DesktopConnector::showPreferences);
     connect(m_tray, &TrayIcon::quitRequested, this, &DesktopConnector::quit);
     statusChanged();

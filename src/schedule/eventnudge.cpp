@@ -5,6 +5,14 @@
 #include "schedule/nextevent.h"
 #include "schedule/timetext.h"
 
+int FindEventRow(const EventTable &table, const QString &eventName)
+{
+    for (int row = 0; row < table.rowCount(); ++row)
+        if (table.text(row, EventTable::EventName) == eventName)
+            return row;
+    return -1;
+}
+
 int SkipNextEvent(EventTable &table)
 {
     const std::optional<NextEvent> next = FindNextEvent(table);

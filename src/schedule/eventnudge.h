@@ -1,6 +1,10 @@
 #pragma once
 
 class EventTable;
+class QString;
+
+// The first row whose event is named `eventName`; -1 when none is.
+int FindEventRow(const EventTable &table, const QString &eventName);
 
 // Skip next: the enabled event due next (the one the status names) starts
 // its count-down again from its "Interval", as if it had fired, without

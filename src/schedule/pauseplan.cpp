@@ -1,7 +1,6 @@
 #include "schedule/pauseplan.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 QList<PauseChoice> PauseChoices()
 {
@@ -40,7 +39,12 @@ QDateTime PauseEnd(PauseChoice choice, const QDateTime &now)
     case PauseChoice::UntilTomorrowMorning:
         // A time of day on the calendar, so a change of summer time
         // overnight does not move it.
-        return QDateTime(now.date().addDays(1), QTime(8, 0), now.timeZone());
+    {
+        QDateTime morning = now;
+        morning.setDate(now.date().addDays(1));
+        morning.setTime(QTime(8, 0));
+        return morning;
+    }
     }
     return now;
 }
