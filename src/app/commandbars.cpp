@@ -59,6 +59,16 @@ QAction *addCommand(QMenu *menu, const QString &text, int id)
 
 } // namespace
 
+std::optional<PauseChoice> PauseChoiceOfCommand(int id)
+{
+    // The menu lists the lengths in order under consecutive ids.
+    const QList<PauseChoice> choices = PauseChoices();
+    const int index = id - CommandId::SchedulePause15Minutes;
+    if (index < 0 || index >= choices.size())
+        return std::nullopt;
+    return choices.at(index);
+}
+
 CommandBars::CommandBars(QWidget *window)
     : QObject(window)
     , m_window(window)
@@ -147,6 +157,7 @@ QMenuBar *CommandBars::CreateMenuBar()
     int pauseId = CommandId::SchedulePause15Minutes;
     for (const PauseChoice choice : PauseChoices())
         addCommand(pauseFor, PauseChoiceText(choice), pauseId++);
+    Q_ASSERT(pauseId - 1 == CommandId::SchedulePauseUntilMorning);
     addCommand(parlo, QStringLiteral("Resume now"), CommandId::ScheduleResume);
     addCommand(parlo, QStringLiteral("Skip next"), CommandId::ScheduleSkipNext);
 

@@ -41,12 +41,6 @@ const CommandMap<CSchedulerDlg> &commandMap()
         {CommandId::Help, [](CSchedulerDlg &d) { d.OnHelp(); }},
         {CommandId::ScheduleStart, [](CSchedulerDlg &d) { d.OnScheduleStart(); }},
         {CommandId::ScheduleStop, [](CSchedulerDlg &d) { d.OnScheduleStop(); }},
-        {CommandId::SchedulePause15Minutes, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Minutes15); }},
-        {CommandId::SchedulePause30Minutes, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Minutes30); }},
-        {CommandId::SchedulePause1Hour, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Hour1); }},
-        {CommandId::SchedulePause2Hours, [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::Hours2); }},
-        {CommandId::SchedulePauseUntilMorning,
-         [](CSchedulerDlg &d) { d.OnSchedulePause(PauseChoice::UntilTomorrowMorning); }},
         {CommandId::ScheduleResume, [](CSchedulerDlg &d) { d.resumeSchedule(); }},
         {CommandId::ScheduleSkipNext, [](CSchedulerDlg &d) { d.skipNextEvent(); }},
         {CommandId::EventAdd, [](CSchedulerDlg &d) { d.OnEventAdd(); }},
@@ -167,6 +161,8 @@ void CSchedulerDlg::OnInitDialog()
 
 void CSchedulerDlg::OnCommand(int id)
 {
+    if (const std::optional<PauseChoice> pause = PauseChoiceOfCommand(id))
+        return OnSchedulePause(*pause);
     commandMap().dispatch(*this, id);
 }
 
