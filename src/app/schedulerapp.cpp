@@ -48,8 +48,10 @@ bool CSchedulerApp::InitInstance()
         dlg.OnEndSession();
     // The file was opened with the window; Start, and the word about a
     // file that could not be opened, wait until it is up.
-    if (m_startup.start || !m_startup.unopenableFile.isEmpty())
-        m_pending.prepend(StartRequest{QString(), m_startup.start, m_startup.unopenableFile});
+    if (m_startup.start || !m_startup.unopenableFile.isEmpty() || m_startup.pauseSeconds > 0
+        || m_startup.skipNext)
+        m_pending.prepend(StartRequest{QString(), m_startup.start, m_startup.unopenableFile,
+                                       m_startup.pauseSeconds, m_startup.skipNext});
     QTimer::singleShot(0, this, &CSchedulerApp::CarryOutPendingRequests);
     // After the requests: a schedule started at login starts at once, and
     // does not wait for the user to read the box.
@@ -97,6 +99,10 @@ void CSchedulerApp::CarryOutPendingRequests()
         const bool opened = request.file.isEmpty() || m_pMainWnd->OpenScheduleFile(request.file);
         if (opened && request.start && !m_pMainWnd->isScheduleRunning())
             m_pMainWnd->OnScheduleStart();
+        if (opened && request.pauseSeconds > 0)
+            m_pMainWnd->pauseScheduleUntil(m_pMainWnd->scheduleTime().addSecs(request.pauseSeconds));
+        if (opened && request.skipNext)
+            m_pMainWnd->skipNextEvent();
     }
     m_bCarryingOut = false;
 }

@@ -1,5 +1,6 @@
 #include "desktop/desktopconnector.h"
 
+#include "desktop/controlservice.h"
 #include "desktop/dbusnotifier.h"
 #include "desktop/desktophost.h"
 #include "desktop/systemtrayicon.h"
@@ -15,6 +16,7 @@ DesktopConnector::DesktopConnector(DesktopHost *host, QObject *parent)
 {
     setTrayIcon(new SystemTrayIcon);
     setEventNotifier(new DBusNotifier);
+    m_control = new ControlService(host, std::nullopt, this);
 
     host->hostWindow()->installEventFilter(this);
     const EventTable *table = host->hostEventTable();
@@ -61,6 +63,7 @@ void DesktopConnector::eventFired(int row)
     const EventTable *table = m_host->hostEventTable();
     m_notifier->notifyEventFired(table->text(row, EventTable::EventName),
                                  table->text(row, EventTable::Interval));
+    m_control->eventFired(table->text(row, EventTable::EventName));
 }
 
 void DesktopConnector::statusChanged()
@@ -76,6 +79,7 @@ void DesktopConnector::updateTray()
     m_updatePending = false;
     const QWidget *window = m_host->hostWindow();
     m_tray->setStatus({m_host->scheduleStatus(), window->isVisible() && !window->isMinimized()});
+    m_control->statusChanged();
 }
 
 bool DesktopConnector::eventFilter(QObject *watched, QEvent *event)
