@@ -56,6 +56,12 @@ void DesktopConnector::setEventNotifier(EventNotifier *notifier)
     delete m_notifier;
     m_notifier = notifier;
     m_notifier->setParent(this);
+    connect(m_notifier, &EventNotifier::snoozeRequested, this,
+            [this](const QString &eventName) { m_host->snoozeEvent(eventName); });
+    connect(m_notifier, &EventNotifier::showRequested, this, [this](const QString &eventName) {
+        if (!raiseOtherDialog())
+            m_host->revealEvent(eventName);
+    });
 }
 
 void DesktopConnector::eventFired(int row)
