@@ -2,6 +2,7 @@
 #include "ui_preferencesdlg.h"
 
 #include "app/generalpage.h"
+#include "app/snoozepage.h"
 #include "platform/messagebox.h"
 
 #include <QPushButton>
@@ -16,6 +17,7 @@ PreferencesDlg::PreferencesDlg(QWidget *parent)
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &PreferencesDlg::accept);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &PreferencesDlg::reject);
     addPage(new GeneralPage);
+    addPage(new SnoozePage);
 }
 
 PreferencesDlg::~PreferencesDlg() = default;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -69,6 +70,27 @@ private slots:
         QCOMPARE(dlg.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(Settings::notify(), ok);
         QCOMPARE(Autostart::IsEnabled(), ok);
+    }
+
+    // The Snooze page's minutes, typed as a user would; 5 until changed.
+    void snoozeMinutesAreKept_data() { okKeepsWhatChanged_data(); }
+
+    void snoozeMinutesAreKept()
+    {
+        QFETCH(bool, ok);
+        PreferencesDlg dlg;
+        dlg.show();
+        auto *tabs = dlg.findChild<QTabWidget *>();
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Snooze"));
+        tabs->setCurrentIndex(1);
+        auto *minutes = dlg.findChild<QSpinBox *>("spinSnoozeMinutes");
+        QVERIFY(minutes);
+        QCOMPARE(minutes->value(), 5);
+        minutes->setFocus();
+        minutes->selectAll();
+        QTest::keyClicks(minutes, "25");
+        Press(dlg, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        QCOMPARE(Settings::snoozeMinutes(), ok ? 25 : 5);
     }
 
     void aChoiceThatCannotBeKeptIsSaid()
