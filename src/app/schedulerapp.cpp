@@ -97,7 +97,10 @@ void CSchedulerApp::CarryOutPendingRequests()
         // A start asked for with a file the user then kept out (by
         // cancelling the unsaved-changes question) is not carried out either.
         const bool opened = request.file.isEmpty() || m_pMainWnd->OpenScheduleFile(request.file);
-        if (opened && request.start && !m_pMainWnd->isScheduleRunning())
+        // A pause kept from an earlier run holds against --start (the start
+        // at login): it starts the schedule itself when it ends.
+        if (opened && request.start && !m_pMainWnd->isScheduleRunning()
+            && !IsPausedForAWhile(m_pMainWnd->scheduleStatus()))
             m_pMainWnd->OnScheduleStart();
         if (opened && request.pauseSeconds > 0)
             m_pMainWnd->pauseScheduleUntil(m_pMainWnd->scheduleTime().addSecs(request.pauseSeconds));

@@ -57,6 +57,12 @@ public:
         ini.setValue(QStringLiteral("FILE/LAST"), path);
     }
 
+    void keepPause(const QDateTime &end)
+    {
+        QSettings ini(m_root.filePath(QStringLiteral("config/parlowen/KQ.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Desktop/PausedUntil"), end.toUTC().toString(Qt::ISODateWithMs));
+    }
+
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -263,6 +269,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session.run({"--status"}).out.startsWith("paused until "), 10000);
         // This start stayed: it is the program.
         QCOMPARE(session.program()->state(), QProcess::Running);
+    }
+
+    // A start at login (--start) within a pause kept from the last run
+    // keeps the pause.
+    void aStartWithinAKeptPauseKeepsIt()
+    {
+        Session session;
+        QCOMPARE(session.prepare(), QString());
+        session.rememberSchedule(TeaAndWalk);
+        const QDateTime end = QDateTime::currentDateTime().addSecs(3600);
+        session.keepPause(end);
+        QVERIFY(session.startProgram({"--start"}));
+        QTest::qWait(300);
+        const QJsonObject json = session.statusJson();
+        QVERIFY(!json.value("running").toBool());
+        QCOMPARE(json.value("paused_until").toInteger(), end.toSecsSinceEpoch());
     }
 
     void theInterfaceIsIntrospectable()
