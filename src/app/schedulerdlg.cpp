@@ -20,7 +20,6 @@
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "platform/resources.h"
-#include "schedule/eventnudge.h"
 #include "schedule/eventtable.h"
 #include "schedule/nextevent.h"
 

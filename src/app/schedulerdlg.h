@@ -4,9 +4,9 @@
 #include "app/modalrunthroughtray.h"
 #include "desktop/desktophost.h"
 #include "files/scheduledocument.h"
-#include "schedule/eventnudge.h"
 #include "platform/commandids.h"
 #include "schedule/countdowncontroller.h"
+#include "schedule/eventnudge.h"
 #include "schedule/pauseplan.h"
 #include "schedule/schedulepause.h"
 
