@@ -67,9 +67,12 @@ QString StatusLine(const QVariantMap &status, const QDateTime &now)
         line = QStringLiteral("paused until ")
                + until.toString(until.date() == now.date() ? QStringLiteral("HH:mm")
                                                            : QStringLiteral("yyyy-MM-dd HH:mm"));
+    } else if (status.value(QStringLiteral("running")).toBool()) {
+        line = QStringLiteral("running");
     } else {
-        line = status.value(QStringLiteral("running")).toBool() ? QStringLiteral("running")
-                                                                : QStringLiteral("stopped");
+        // Stood still from outside (the screen locked), or by Stop.
+        line = status.value(QStringLiteral("holding")).toString().isEmpty() ? QStringLiteral("stopped")
+                                                                           : QStringLiteral("paused");
     }
     if (const QString holding = status.value(QStringLiteral("holding")).toString(); !holding.isEmpty())
         line += QStringLiteral(" (%1)").arg(holding);
