@@ -38,6 +38,8 @@ int main(int argc, char *argv[])
     QStringList undecodable;
     commandLine =
         ParseCommandLine(DecodeArguments(argc, argv, &undecodable), QDir::currentPath(), undecodable);
+    // A verb that goes on as a start still answers on the terminal.
+    const CommandLine asked = commandLine;
     if (commandLine.action == CommandLine::Action::Control) {
         const ControlOutcome outcome = RunControlCommand(commandLine.control);
         if (!outcome.startInstead)
@@ -66,7 +68,7 @@ int main(int argc, char *argv[])
     const SingleInstance::Claim claim = instance.claim(commandLine.request);
     int exitCode = EXIT_SUCCESS;
     if (claim == SingleInstance::Claim::Failed)
-        exitCode = ReportFailedStart(commandLine, instance.errorString());
+        exitCode = ReportFailedStart(asked, instance.errorString());
     if (termination.isEnding())
         termination.endAsUnhandled();
     // Handed over, told why not, or asked to quit some other way (the

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -96,6 +97,7 @@ public:
 
     QProcess *program() const { return m_program.get(); }
     QString busAddress() const { return m_bus.address(); }
+    QString socketPath() const { return m_root.filePath(QStringLiteral("runtime/parlowen.socket")); }
 
     // A later start of the program, to its end.
     Answer run(const QStringList &arguments, const QString &executable = QStringLiteral(PARLOWEN_PROGRAM))
@@ -285,6 +287,21 @@ private slots:
         const QJsonObject json = session.statusJson();
         QVERIFY(!json.value("running").toBool());
         QCOMPARE(json.value("paused_until").toInteger(), end.toSecsSinceEpoch());
+    }
+
+    // A --pause that goes on as a start, and finds a program stuck at the
+    // socket (not on the bus), says why on the terminal, never in a box a
+    // script could not answer, and ends.
+    void aVerbThatFindsAStuckProgramSaysSoAndEnds()
+    {
+        Session session;
+        QCOMPARE(session.prepare(), QString());
+        QLocalServer stuck;
+        QVERIFY(stuck.listen(session.socketPath()));
+        const Answer answer = session.run({"--pause", "30m"});
+        QCOMPARE(answer.exitCode, 2);
+        QVERIFY2(answer.err.contains("Parlowen is already running, but it does not answer."),
+                 qPrintable(answer.err));
     }
 
     void theInterfaceIsIntrospectable()
