@@ -10,9 +10,9 @@ packages=(
     libsdl2-dev libsndfile1-dev
     libespeak-ng-dev espeak-ng-data
     libbenchmark-dev
-    # desktop integration and its tests: a private session bus, the
+    # desktop integration and its tests: a private session bus and gdbus, the
     # validators of the desktop entry and the AppStream file, the package
-    dbus-daemon desktop-file-utils appstream shared-mime-info dpkg-dev file
+    dbus-daemon libglib2.0-bin desktop-file-utils appstream shared-mime-info dpkg-dev file
     # a private PulseAudio server for the tests of the program's sound streams
     pulseaudio pulseaudio-utils
     # the zones whose clock changes the working hours are tested over, and a

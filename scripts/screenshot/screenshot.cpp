@@ -9,6 +9,8 @@
 //       the Preferences dialog on its "Working hours" page
 //   parlowen_screenshot --holds OUTPUT.png
 //       the Preferences dialog open on its Holds page
+//   parlowen_screenshot --pause-menu OUTPUT.png
+//       the same with its "Pause for" submenu open
 // Run through scripts/make-screenshot.sh.
 //
 // Settings and data go to a temporary home, so the pictures never show the
@@ -109,8 +111,9 @@ bool saveEditor(const QString &output, const QString &dataHome)
     return saved;
 }
 
-// The menu as it drops from the icon in a panel along the top of the screen.
-bool saveTrayMenu(const QString &output)
+// The menu as it drops from the icon in a panel along the top of the screen;
+// with `pauseFor`, its "Pause for" submenu open beside it.
+bool saveTrayMenu(const QString &output, bool pauseFor = false)
 {
     CSchedulerDlg dlg;
     dlg.eventTable()->insertAtTop(SampleRows);
@@ -124,11 +127,18 @@ bool saveTrayMenu(const QString &output)
         return false;
     QMenu *menu = tray->menu();
     menu->adjustSize();
+    QMenu *submenu = tray->pauseForMenu();
+    if (pauseFor)
+        menu->setActiveAction(submenu->menuAction());
     const QPixmap menuImage = menu->grab();
+    submenu->adjustSize();
+    const QPixmap submenuImage = pauseFor ? submenu->grab() : QPixmap();
+    const int submenuTop = menu->actionGeometry(submenu->menuAction()).top();
 
     constexpr int PanelHeight = 28, IconSize = 22, Margin = 12, RightSpace = 60;
-    const QSize size(menuImage.width() + 2 * Margin + RightSpace,
-                     PanelHeight + menuImage.height() + Margin);
+    const QSize size(menuImage.width() + 2 * Margin + std::max(RightSpace, submenuImage.width()),
+                     PanelHeight + std::max(menuImage.height(), submenuTop + submenuImage.height())
+                         + Margin);
     QImage image(size, QImage::Format_ARGB32);
     image.fill(QColor(0xd8, 0xdc, 0xe4));
     QPainter painter(&image);
@@ -139,6 +149,8 @@ bool saveTrayMenu(const QString &output)
     painter.drawPixmap(iconX, (PanelHeight - IconSize) / 2,
                        tray->systemTrayIcon()->icon().pixmap(IconSize, IconSize));
     painter.drawPixmap(Margin, PanelHeight, menuImage);
+    if (pauseFor)
+        painter.drawPixmap(Margin + menuImage.width() - 2, PanelHeight + submenuTop, submenuImage);
     painter.end();
     return image.save(output);
 }
@@ -213,11 +225,14 @@ int main(int argc, char *argv[])
         return saveWorkingHours(args[1]) ? 0 : 1;
     if (args.size() == 2 && args[0] == QLatin1String("--holds"))
         return saveHoldsPage(args[1]) ? 0 : 1;
+    if (args.size() == 2 && args[0] == QLatin1String("--pause-menu"))
+        return saveTrayMenu(args[1], true) ? 0 : 1;
     if (args.size() == 2)
         return saveMainWindow(args[0]) && saveEditor(args[1], dataHome) ? 0 : 1;
     qWarning("usage: parlowen_screenshot MAIN_WINDOW.png EDITOR.png\n"
              "       parlowen_screenshot --tray-menu OUTPUT.png\n"
              "       parlowen_screenshot --working-hours OUTPUT.png\n"
-             "       parlowen_screenshot --holds OUTPUT.png");
+             "       parlowen_screenshot --holds OUTPUT.png\n"
+             "       parlowen_screenshot --pause-menu OUTPUT.png");
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "app/rightalignedmenusstyle.h"
 #include "platform/commandids.h"
 #include "platform/commandmap.h"
+#include "schedule/pauseplan.h"
 
 #include <QFrame>
 #include <QLayout>
@@ -57,6 +58,16 @@ QAction *addCommand(QMenu *menu, const QString &text, int id)
 }
 
 } // namespace
+
+std::optional<PauseChoice> PauseChoiceOfCommand(int id)
+{
+    // The menu lists the lengths in order under consecutive ids.
+    const QList<PauseChoice> choices = PauseChoices();
+    const int index = id - CommandId::SchedulePause15Minutes;
+    if (index < 0 || index >= choices.size())
+        return std::nullopt;
+    return choices.at(index);
+}
 
 CommandBars::CommandBars(QWidget *window)
     : QObject(window)
@@ -140,6 +151,15 @@ QMenuBar *CommandBars::CreateMenuBar()
     QMenu *parlo = m_pMenu->addMenu(QStringLiteral("Parlo"));
     addCommand(parlo, QStringLiteral("Start"), CommandId::ScheduleStart);
     addCommand(parlo, QStringLiteral("Stop"), CommandId::ScheduleStop);
+    parlo->addSeparator();
+    QMenu *pauseFor = parlo->addMenu(QStringLiteral("Pause for"));
+    pauseFor->setAccessibleName(QStringLiteral("Pause for"));
+    int pauseId = CommandId::SchedulePause15Minutes;
+    for (const PauseChoice choice : PauseChoices())
+        addCommand(pauseFor, PauseChoiceText(choice), pauseId++);
+    Q_ASSERT(pauseId - 1 == CommandId::SchedulePauseUntilMorning);
+    addCommand(parlo, QStringLiteral("Resume now"), CommandId::ScheduleResume);
+    addCommand(parlo, QStringLiteral("Skip next"), CommandId::ScheduleSkipNext);
 
     // Help sits at the right end of the same bar: the menus after a
     // separator go there (see RightAlignedMenusStyle), and the arrow keys

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "schedule/pauseplan.h"
+
 #include <QHash>
 #include <QObject>
+
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -15,6 +19,9 @@ class QWidget;
 // click on the window's background and on Alt+Space). Every item carries
 // its command id and hands it on when triggered; the window decides what
 // runs.
+// The length of "Pause for" that the command id chooses; none for another id.
+std::optional<PauseChoice> PauseChoiceOfCommand(int id);
+
 class CommandBars : public QObject
 {
     Q_OBJECT

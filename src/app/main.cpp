@@ -1,5 +1,6 @@
 #include "app/schedulerapp.h"
 #include "desktop/commandline.h"
+#include "desktop/controlclient.h"
 #include "desktop/localsocketinstance.h"
 #include "desktop/terminationsignals.h"
 
@@ -22,12 +23,30 @@ int main(int argc, char *argv[])
     if (commandLine.action == CommandLine::Action::ShowHelp
         || commandLine.action == CommandLine::Action::ShowVersion)
         return PrintCommandLineAnswer(commandLine);
+    // --status and --stop only ask the running program, and need no display
+    // either. (The verbs that may start the program ask once the application
+    // object is made: the bus connection must be the one the program keeps.)
+    if (commandLine.action == CommandLine::Action::Control
+        && (commandLine.control.verb == ControlRequest::Verb::Status
+            || commandLine.control.verb == ControlRequest::Verb::Stop)) {
+        QCoreApplication asker(argc, argv);
+        return RunControlCommand(commandLine.control).exitCode;
+    }
 
     QApplication app(argc, argv);
     // The application object has taken its own options out of argv.
     QStringList undecodable;
     commandLine =
         ParseCommandLine(DecodeArguments(argc, argv, &undecodable), QDir::currentPath(), undecodable);
+    // A verb that goes on as a start still answers on the terminal.
+    const CommandLine asked = commandLine;
+    if (commandLine.action == CommandLine::Action::Control) {
+        const ControlOutcome outcome = RunControlCommand(commandLine.control);
+        if (!outcome.startInstead)
+            return outcome.exitCode;
+        // No program runs: this one does, carrying out the request.
+        commandLine = StartInsteadOf(commandLine.control);
+    }
     if (commandLine.action != CommandLine::Action::Run)
         return PrintCommandLineAnswer(commandLine);
 
@@ -49,7 +68,7 @@ int main(int argc, char *argv[])
     const SingleInstance::Claim claim = instance.claim(commandLine.request);
     int exitCode = EXIT_SUCCESS;
     if (claim == SingleInstance::Claim::Failed)
-        exitCode = ReportFailedStart(commandLine, instance.errorString());
+        exitCode = ReportFailedStart(asked, instance.errorString());
     if (termination.isEnding())
         termination.endAsUnhandled();
     // Handed over, told why not, or asked to quit some other way (the

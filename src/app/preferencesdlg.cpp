@@ -5,6 +5,7 @@
 #include "app/workinghourspage.h"
 #include "app/holdspage.h"
 #include "desktop/holdmonitor.h"
+#include "app/snoozepage.h"
 #include "platform/messagebox.h"
 
 #include <QPushButton>
@@ -21,6 +22,7 @@ PreferencesDlg::PreferencesDlg(QWidget *parent)
     addPage(new GeneralPage);
     addPage(new HoldsPage(parent ? parent->findChild<HoldMonitor *>() : nullptr));
     addPage(new WorkingHoursPage);
+    addPage(new SnoozePage);
 }
 
 PreferencesDlg::~PreferencesDlg() = default;

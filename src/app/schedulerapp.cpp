@@ -48,8 +48,10 @@ bool CSchedulerApp::InitInstance()
         dlg.OnEndSession();
     // The file was opened with the window; Start, and the word about a
     // file that could not be opened, wait until it is up.
-    if (m_startup.start || !m_startup.unopenableFile.isEmpty())
-        m_pending.prepend(StartRequest{QString(), m_startup.start, m_startup.unopenableFile});
+    if (m_startup.start || !m_startup.unopenableFile.isEmpty() || m_startup.pauseSeconds > 0
+        || m_startup.skipNext)
+        m_pending.prepend(StartRequest{QString(), m_startup.start, m_startup.unopenableFile,
+                                       m_startup.pauseSeconds, m_startup.skipNext});
     QTimer::singleShot(0, this, &CSchedulerApp::CarryOutPendingRequests);
     // After the requests: a schedule started at login starts at once, and
     // does not wait for the user to read the box.
@@ -95,8 +97,15 @@ void CSchedulerApp::CarryOutPendingRequests()
         // A start asked for with a file the user then kept out (by
         // cancelling the unsaved-changes question) is not carried out either.
         const bool opened = request.file.isEmpty() || m_pMainWnd->OpenScheduleFile(request.file);
-        if (opened && request.start && !m_pMainWnd->isScheduleRunning())
+        // A pause kept from an earlier run holds against --start (the start
+        // at login): it starts the schedule itself when it ends.
+        if (opened && request.start && !m_pMainWnd->isScheduleRunning()
+            && !IsPausedForAWhile(m_pMainWnd->scheduleStatus()))
             m_pMainWnd->OnScheduleStart();
+        if (opened && request.pauseSeconds > 0)
+            m_pMainWnd->pauseScheduleUntil(m_pMainWnd->scheduleTime().addSecs(request.pauseSeconds));
+        if (opened && request.skipNext)
+            m_pMainWnd->skipNextEvent();
     }
     m_bCarryingOut = false;
 }

@@ -43,6 +43,8 @@ const CommandMap<CSchedulerDlg> &commandMap()
         {CommandId::Help, [](CSchedulerDlg &d) { d.OnHelp(); }},
         {CommandId::ScheduleStart, [](CSchedulerDlg &d) { d.OnScheduleStart(); }},
         {CommandId::ScheduleStop, [](CSchedulerDlg &d) { d.OnScheduleStop(); }},
+        {CommandId::ScheduleResume, [](CSchedulerDlg &d) { d.resumeSchedule(); }},
+        {CommandId::ScheduleSkipNext, [](CSchedulerDlg &d) { d.skipNextEvent(); }},
         {CommandId::EventAdd, [](CSchedulerDlg &d) { d.OnEventAdd(); }},
         {CommandId::EventModify, [](CSchedulerDlg &d) { d.OnEventModify(); }},
         {CommandId::EventDelete, [](CSchedulerDlg &d) { d.OnEventDelete(); }},
@@ -63,6 +65,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::CSchedulerDlg>())
     , m_countDown(&m_document.table())
+    , m_pause(&m_countDown)
     , m_events(&m_document.table())
     , m_strStartupSchedule(startupSchedule)
 {
@@ -93,6 +96,7 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
             [this](int row) { m_desktop->eventFired(row); });
     connect(&m_countDown, &CountDownController::runningChanged, this,
             &CSchedulerDlg::ShowScheduleRunning);
+    connect(&m_pause, &SchedulePause::changed, this, [this] { m_desktop->statusChanged(); });
     m_ui->clientArea->installEventFilter(this);
 
     m_bars = new CommandBars(this);
@@ -170,6 +174,8 @@ void CSchedulerDlg::OnInitDialog()
 
 void CSchedulerDlg::OnCommand(int id)
 {
+    if (const std::optional<PauseChoice> pause = PauseChoiceOfCommand(id))
+        return OnSchedulePause(*pause);
     commandMap().dispatch(*this, id);
 }
 
@@ -343,6 +349,7 @@ void CSchedulerDlg::OnScheduleStart()
 
 void CSchedulerDlg::OnScheduleStop()
 {
+    m_pause.end();
     m_countDown.stop();
 }
 
@@ -358,6 +365,10 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
     ScheduleStatus status;
     status.state = m_countDown.isRunning() ? ScheduleStatus::State::Running
                                            : ScheduleStatus::State::Stopped;
+    if (m_pause.isPaused()) {
+        status.state = ScheduleStatus::State::Paused;
+        status.until = m_pause.until();
+    }
     if (status.state == ScheduleStatus::State::Running) {
         if (const auto until = m_countDown.outsideWorkingHoursUntil(m_countDown.now())) {
             status.state = ScheduleStatus::State::Paused;
@@ -368,6 +379,19 @@ ScheduleStatus CSchedulerDlg::scheduleStatus() const
     m_countDown.describeHolds(status);
     status.next = FindNextEvent(*m_events);
     return status;
+}
+
+void CSchedulerDlg::snoozeEvent(const QString &eventName)
+{
+    SnoozeEvent(*m_events, FindEventRow(*m_events, eventName), Settings::snoozeMinutes());
+}
+
+void CSchedulerDlg::revealEvent(const QString &eventName)
+{
+    raiseWindow();
+    if (const int row = FindEventRow(*m_events, eventName); row >= 0)
+        m_listEvents->selectionModel()->setCurrentIndex(
+            m_events->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CSchedulerDlg::showPreferences()

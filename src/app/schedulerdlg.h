@@ -6,6 +6,9 @@
 #include "files/scheduledocument.h"
 #include "platform/commandids.h"
 #include "schedule/countdowncontroller.h"
+#include "schedule/eventnudge.h"
+#include "schedule/pauseplan.h"
+#include "schedule/schedulepause.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -65,6 +68,7 @@ public:
     // Start and Stop of the schedule's count-down.
     void OnScheduleStart();
     void OnScheduleStop();
+    void OnSchedulePause(PauseChoice choice) { pauseScheduleUntil(PauseEnd(choice, scheduleTime())); }
 
     // Event commands.
     void OnEventAdd();
@@ -90,7 +94,7 @@ public:
     // Tells the user that the file `name` (as decoded) cannot be opened by
     // its name.
     void TellUnopenableName(const QString &name);
-    QString schedulePath() const { return m_document.path(); }
+    QString schedulePath() const override { return m_document.path(); }
     int isModified() const { return m_document.isModified() ? 1 : 0; }
 
     // The toolbar's Start and Stop buttons are the only ones whose state
@@ -106,6 +110,12 @@ public:
     bool hasUnsavedChanges() const override { return m_document.isModified(); }
     void startSchedule() override { OnScheduleStart(); }
     void stopSchedule() override { OnScheduleStop(); }
+    void pauseScheduleUntil(const QDateTime &end) override { m_pause.pauseUntil(end); }
+    void resumeSchedule() override { m_pause.resume(); }
+    void skipNextEvent() override { SkipNextEvent(*m_events); }
+    QDateTime scheduleTime() const override { return m_countDown.now(); }
+    void snoozeEvent(const QString &eventName) override;
+    void revealEvent(const QString &eventName) override;
     void raiseWindow() override { m_run->raiseWindow(); }
     void hideToTray() override { m_run->hideToTray(); }
     void showPreferences() override;
@@ -171,6 +181,7 @@ private:
     std::unique_ptr<Ui::CSchedulerDlg> m_ui;
     ScheduleDocument m_document;
     CountDownController m_countDown;
+    SchedulePause m_pause;
     EventTable *m_events;
     CommandBars *m_bars = nullptr;
     CountDownPanel *m_panel = nullptr;

@@ -1,6 +1,7 @@
 #include "desktop/commandline.h"
 
 #include "platform/messagebox.h"
+#include "schedule/pauseplan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ bool CommandLine::printsInsteadOfWindow() const
     case Action::ShowHelp:
     case Action::ShowVersion:
     case Action::Fail:
+    case Action::Control:
         return true;
     }
     return false;
@@ -51,6 +53,25 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
     const QCommandLineOption startOption(
         QStringLiteral("start"), QStringLiteral("Start the schedule once the window is up."));
     parser.addOption(startOption);
+    const QCommandLineOption pauseOption(
+        QStringLiteral("pause"),
+        QStringLiteral("Pause the running schedule for DURATION (30m, 1h, 90s, 1h30m); it starts "
+                       "again by itself."),
+        QStringLiteral("DURATION"));
+    const QCommandLineOption resumeOption(QStringLiteral("resume"),
+                                          QStringLiteral("End a pause: the schedule starts now."));
+    const QCommandLineOption skipNextOption(
+        QStringLiteral("skip-next"),
+        QStringLiteral("The event due next starts its count-down again without playing."));
+    const QCommandLineOption stopOption(QStringLiteral("stop"),
+                                        QStringLiteral("Stop the running schedule."));
+    const QCommandLineOption statusOption(
+        QStringLiteral("status"),
+        QStringLiteral("Print whether the schedule runs, is stopped or paused, and the event due "
+                       "next; exit status 3 when the program is not running."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("With --status: print the status as JSON."));
+    parser.addOptions({pauseOption, resumeOption, skipNextOption, stopOption, statusOption, jsonOption});
     parser.addPositionalArgument(
         QStringLiteral("file"),
         QStringLiteral("Schedule to open instead of the one in use when the program was last closed."),
@@ -79,6 +100,50 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
         result.action = CommandLine::Action::ShowVersion;
         result.text = QCoreApplication::applicationName() + u' '
                       + QCoreApplication::applicationVersion() + u'\n';
+        return result;
+    }
+
+    const std::pair<const QCommandLineOption &, ControlRequest::Verb> verbs[] = {
+        {pauseOption, ControlRequest::Verb::Pause},   {resumeOption, ControlRequest::Verb::Resume},
+        {skipNextOption, ControlRequest::Verb::SkipNext}, {stopOption, ControlRequest::Verb::Stop},
+        {statusOption, ControlRequest::Verb::Status},
+    };
+    QStringList verbNames;
+    for (const auto &[option, verb] : verbs) {
+        if (parser.isSet(option)) {
+            verbNames << QStringLiteral("--") + option.names().constFirst();
+            result.control.verb = verb;
+        }
+    }
+    if (parser.isSet(jsonOption) && !parser.isSet(statusOption)) {
+        result.action = CommandLine::Action::Fail;
+        result.text = QStringLiteral("--json goes with --status only.");
+        return result;
+    }
+    if (!verbNames.isEmpty()) {
+        result.action = CommandLine::Action::Fail;
+        if (verbNames.size() > 1 || parser.values(pauseOption).size() > 1) {
+            result.text = QStringLiteral("Only one of %1 can be given at a time.").arg(verbNames.join(u' '));
+            return result;
+        }
+        if (parser.isSet(startOption) || !parser.positionalArguments().isEmpty()) {
+            result.text = verbNames.constFirst()
+                          + QStringLiteral(" acts on the running program; it takes no --start or file.");
+            return result;
+        }
+        if (result.control.verb == ControlRequest::Verb::Pause) {
+            const QString length = parser.value(pauseOption);
+            const std::optional<qint64> seconds = ParsePauseLength(length);
+            if (!seconds) {
+                result.text = QStringLiteral("Invalid pause length '%1': use hours, minutes and "
+                                             "seconds such as 30m, 1h, 90s or 1h30m.")
+                                  .arg(length);
+                return result;
+            }
+            result.control.seconds = *seconds;
+        }
+        result.control.json = parser.isSet(jsonOption);
+        result.action = CommandLine::Action::Control;
         return result;
     }
 
@@ -119,6 +184,7 @@ int PrintCommandLineAnswer(const CommandLine &commandLine)
                      qPrintable(QCoreApplication::applicationName()));
         return EXIT_FAILURE;
     case CommandLine::Action::Run:
+    case CommandLine::Action::Control:
         break;
     }
     return EXIT_SUCCESS;

@@ -5,17 +5,32 @@
 #include <QString>
 #include <QStringList>
 
-// The program's command line:  parlowen [--start] [FILE.sked]
+// What --pause, --resume, --skip-next, --stop and --status ask of the
+// program already running.
+struct ControlRequest
+{
+    enum class Verb { Pause, Resume, SkipNext, Stop, Status };
+    Verb verb = Verb::Status;
+    // The pause's length.
+    qint64 seconds = 0;
+    // --status --json: the status as JSON.
+    bool json = false;
+};
+
+// The program's command line:  parlowen [--start] [FILE.sked], or one of
+// the control verbs.
 struct CommandLine
 {
     enum class Action {
         Run,         // open the window with `request`
+        Control,     // ask the running program for `control` and print its answer
         ShowHelp,    // print `text` and end
         ShowVersion, // print `text` and end
         Fail,        // print `text`, the mistake, on standard error and end
     };
     Action action = Action::Run;
     StartRequest request;
+    ControlRequest control;
     QString text;
 
     // True when this start answers on the terminal instead of opening a
@@ -27,6 +42,8 @@ struct CommandLine
 // The exit status of a start that could not do what its command line asked
 // (the running program did not take it); standard error says why.
 constexpr int ExitNotCarriedOut = 2;
+// The exit status of --status when no program runs.
+constexpr int ExitNotRunning = 3;
 
 // The arguments in `argv` as text, decoded as file names are. Those that do
 // not come back unchanged when encoded again (bytes that are not valid in

@@ -17,6 +17,11 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+// The actions as key and label: the notification's default action (a click
+// on it) shows the event, the button snoozes it.
+const QString ShowAction = QStringLiteral("default");
+const QString SnoozeAction = QStringLiteral("snooze");
+const QStringList Actions{ShowAction, QStringLiteral("Show"), SnoozeAction, QStringLiteral("Snooze")};
 // The program's icon in the icon theme, and its desktop entry.
 const QString IconName = QStringLiteral("parlowen");
 
@@ -64,6 +69,13 @@ QDBusConnection DBusNotifier::bus()
 {
     if (!m_bus)
         m_bus = QDBusConnection::sessionBus();
+    if (!m_listening && m_bus->isConnected()) {
+        m_listening = true;
+        m_bus->connect(Service, ObjectPath, Interface, QStringLiteral("ActionInvoked"), this,
+                       SLOT(onActionInvoked(uint,QString)));
+        m_bus->connect(Service, ObjectPath, Interface, QStringLiteral("NotificationClosed"), this,
+                       SLOT(onNotificationClosed(uint,uint)));
+    }
     return *m_bus;
 }
 
@@ -112,11 +124,27 @@ void DBusNotifier::askInhibited(const QString &eventName, const QString &body)
                     finished(eventName);
                     return;
                 }
-                sendNotification(eventName, body);
+                askCapabilities(eventName, body);
             });
 }
 
-void DBusNotifier::sendNotification(const QString &eventName, const QString &body)
+void DBusNotifier::askCapabilities(const QString &eventName, const QString &body)
+{
+    // Asked each time: the service may have been replaced by one that
+    // shows no buttons.
+    const QDBusMessage ask = QDBusMessage::createMethodCall(Service, ObjectPath, Interface,
+                                                            QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(ask, CallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, eventName, body](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *call;
+                sendNotification(eventName, body,
+                                 !reply.isError() && reply.value().contains(QStringLiteral("actions")));
+            });
+}
+
+void DBusNotifier::sendNotification(const QString &eventName, const QString &body, bool withActions)
 {
     static const QMetaType registered = qDBusRegisterMetaType<NotificationImage>();
     Q_UNUSED(registered);
@@ -135,7 +163,7 @@ void DBusNotifier::sendNotification(const QString &eventName, const QString &bod
     QDBusMessage notify = QDBusMessage::createMethodCall(Service, ObjectPath, Interface,
                                                          QStringLiteral("Notify"));
     notify << QStringLiteral("Parlowen") << m_events.value(eventName).id << IconName << eventName
-           << body << QStringList() << hints << -1;
+           << body << (withActions ? Actions : QStringList()) << hints << -1;
     auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(notify, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, eventName](QDBusPendingCallWatcher *call) {
@@ -156,4 +184,34 @@ void DBusNotifier::finished(const QString &eventName)
     const QString body = *std::exchange(state.waiting, std::nullopt);
     state.busy = true;
     askInhibited(eventName, body);
+}
+
+QString DBusNotifier::eventOfNotification(uint id) const
+{
+    for (auto it = m_events.cbegin(); it != m_events.cend(); ++it)
+        if (id != 0 && it->id == id)
+            return it.key();
+    return {};
+}
+
+void DBusNotifier::onActionInvoked(uint id, const QString &actionKey)
+{
+    // Other programs' notifications are announced on the same bus.
+    const QString eventName = eventOfNotification(id);
+    if (eventName.isNull())
+        return;
+    if (actionKey == SnoozeAction)
+        emit snoozeRequested(eventName);
+    else if (actionKey == ShowAction)
+        emit showRequested(eventName);
+}
+
+void DBusNotifier::onNotificationClosed(uint id, uint reason)
+{
+    Q_UNUSED(reason);
+    // Gone from the screen: its actions can no longer come, and the next
+    // notification of the event is a new one.
+    const QString eventName = eventOfNotification(id);
+    if (!eventName.isNull())
+        m_events[eventName].id = 0;
 }

@@ -15,8 +15,11 @@ class QDBusPendingCallWatcher;
 // as body, shows the program's icon and plays no sound, because the event's
 // own sound is playing. A later one of the same event replaces the earlier.
 // While the service says notifications are inhibited (do not disturb) none
-// is sent. Every call is asynchronous: a missing or hanging service neither
-// holds up the window nor shows an error.
+// is sent. Where the service shows actions (GetCapabilities lists
+// "actions"), the notification offers "Snooze" and, as its default action,
+// "Show"; the user's choice comes back as snoozeRequested() or
+// showRequested(). Every call is asynchronous: a missing or hanging service
+// neither holds up the window nor shows an error.
 class DBusNotifier : public EventNotifier
 {
     Q_OBJECT
@@ -31,6 +34,10 @@ public:
 
     void notifyEventFired(const QString &eventName, const QString &intervalText) override;
 
+private slots:
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onNotificationClosed(uint id, uint reason);
+
 private:
     struct EventState
     {
@@ -43,9 +50,12 @@ private:
 
     QDBusConnection bus();
     void askInhibited(const QString &eventName, const QString &body);
-    void sendNotification(const QString &eventName, const QString &body);
+    void askCapabilities(const QString &eventName, const QString &body);
+    void sendNotification(const QString &eventName, const QString &body, bool withActions);
+    QString eventOfNotification(uint id) const;
     void finished(const QString &eventName);
 
     std::optional<QDBusConnection> m_bus;
+    bool m_listening = false;
     QHash<QString, EventState> m_events;
 };

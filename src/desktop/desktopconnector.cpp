@@ -1,5 +1,6 @@
 #include "desktop/desktopconnector.h"
 
+#include "desktop/controlservice.h"
 #include "desktop/dbusnotifier.h"
 #include "desktop/desktophost.h"
 #include "desktop/systemtrayicon.h"
@@ -15,6 +16,7 @@ DesktopConnector::DesktopConnector(DesktopHost *host, QObject *parent)
 {
     setTrayIcon(new SystemTrayIcon);
     setEventNotifier(new DBusNotifier);
+    m_control = new ControlService(host, std::nullopt, this);
 
     host->hostWindow()->installEventFilter(this);
     const EventTable *table = host->hostEventTable();
@@ -39,6 +41,11 @@ void DesktopConnector::setTrayIcon(TrayIcon *tray)
             [this] { m_host->startSchedule(); });
     connect(m_tray, &TrayIcon::stopRequested, this,
             [this] { m_host->stopSchedule(); });
+    connect(m_tray, &TrayIcon::pauseRequested, this, [this](PauseChoice choice) {
+        m_host->pauseScheduleUntil(PauseEnd(choice, m_host->scheduleTime()));
+    });
+    connect(m_tray, &TrayIcon::resumeRequested, this, [this] { m_host->resumeSchedule(); });
+    connect(m_tray, &TrayIcon::skipNextRequested, this, [this] { m_host->skipNextEvent(); });
     connect(m_tray, &TrayIcon::preferencesRequested, this, &DesktopConnector::showPreferences);
     connect(m_tray, &TrayIcon::quitRequested, this, &DesktopConnector::quit);
     statusChanged();
@@ -49,6 +56,12 @@ void DesktopConnector::setEventNotifier(EventNotifier *notifier)
     delete m_notifier;
     m_notifier = notifier;
     m_notifier->setParent(this);
+    connect(m_notifier, &EventNotifier::snoozeRequested, this,
+            [this](const QString &eventName) { m_host->snoozeEvent(eventName); });
+    connect(m_notifier, &EventNotifier::showRequested, this, [this](const QString &eventName) {
+        if (!raiseOtherDialog())
+            m_host->revealEvent(eventName);
+    });
 }
 
 void DesktopConnector::eventFired(int row)
@@ -56,6 +69,7 @@ void DesktopConnector::eventFired(int row)
     const EventTable *table = m_host->hostEventTable();
     m_notifier->notifyEventFired(table->text(row, EventTable::EventName),
                                  table->text(row, EventTable::Interval));
+    m_control->eventFired(table->text(row, EventTable::EventName));
 }
 
 void DesktopConnector::statusChanged()
@@ -71,6 +85,7 @@ void DesktopConnector::updateTray()
     m_updatePending = false;
     const QWidget *window = m_host->hostWindow();
     m_tray->setStatus({m_host->scheduleStatus(), window->isVisible() && !window->isMinimized()});
+    m_control->statusChanged();
 }
 
 bool DesktopConnector::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class ControlService;
 class DesktopHost;
 class EventNotifier;
 class TrayIcon;
@@ -24,6 +25,7 @@ public:
     void setEventNotifier(EventNotifier *notifier);
     TrayIcon *trayIcon() const { return m_tray; }
     EventNotifier *eventNotifier() const { return m_notifier; }
+    ControlService *controlService() const { return m_control; }
 
     // The row of the event table that has just fired.
     void eventFired(int row);
@@ -45,5 +47,6 @@ private:
     DesktopHost *m_host;
     TrayIcon *m_tray = nullptr;
     EventNotifier *m_notifier = nullptr;
+    ControlService *m_control = nullptr;
     bool m_updatePending = false;
 };

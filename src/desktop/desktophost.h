@@ -2,6 +2,9 @@
 
 #include "schedule/schedulestatus.h"
 
+#include <QDateTime>
+#include <QString>
+
 class EventTable;
 class QWidget;
 
@@ -23,6 +26,20 @@ public:
     // The "Parlo" menu's Start and Stop.
     virtual void startSchedule() = 0;
     virtual void stopSchedule() = 0;
+    // "Pause for": the count-down stands until `end`, then starts by itself.
+    virtual void pauseScheduleUntil(const QDateTime &end) = 0;
+    // "Resume now": the pause ends and the count-down starts.
+    virtual void resumeSchedule() = 0;
+    // "Skip next": the event due next starts its count-down again unplayed.
+    virtual void skipNextEvent() = 0;
+    // The time the schedule goes by.
+    virtual QDateTime scheduleTime() const = 0;
+    // The schedule file in use.
+    virtual QString schedulePath() const = 0;
+    // A notification's Snooze and Show, for the (first) event of that name:
+    // it speaks again soon; the window comes up with its row selected.
+    virtual void snoozeEvent(const QString &eventName) = 0;
+    virtual void revealEvent(const QString &eventName) = 0;
     // Brings the window to the front, also from minimised or hidden.
     virtual void raiseWindow() = 0;
     // Hides the window into the tray; the schedule runs on.

@@ -13,4 +13,10 @@ public:
 
     // `intervalText` is the event's "Interval", the time until it fires again.
     virtual void notifyEventFired(const QString &eventName, const QString &intervalText) = 0;
+
+signals:
+    // The user chose the notification's Snooze, or the notification itself
+    // (Show), for the event of that name.
+    void snoozeRequested(const QString &eventName);
+    void showRequested(const QString &eventName);
 };

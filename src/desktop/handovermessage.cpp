@@ -1,5 +1,7 @@
 #include "desktop/handovermessage.h"
 
+#include "schedule/pauseplan.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,9 @@ const QString StartKey = QStringLiteral("start");
 // Only there when a name could not be carried over; a program that does not
 // know it sees a request without a file.
 const QString UnopenableKey = QStringLiteral("unopenable");
+// Likewise only there when asked for: a pause's seconds and a skip.
+const QString PauseKey = QStringLiteral("pause");
+const QString SkipNextKey = QStringLiteral("skipNext");
 } // namespace
 
 QByteArray Encode(const StartRequest &request)
@@ -23,6 +28,10 @@ QByteArray Encode(const StartRequest &request)
     QJsonObject object{{VersionKey, Version}, {FileKey, request.file}, {StartKey, request.start}};
     if (!request.unopenableFile.isEmpty())
         object.insert(UnopenableKey, request.unopenableFile);
+    if (request.pauseSeconds > 0)
+        object.insert(PauseKey, request.pauseSeconds);
+    if (request.skipNext)
+        object.insert(SkipNextKey, true);
     const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QByteArray message(LengthSize, '\0');
     qToBigEndian<quint32>(quint32(json.size()), message.data());
@@ -61,15 +70,21 @@ Reader::State Reader::decode()
     const QJsonValue file = object.value(FileKey);
     const QJsonValue start = object.value(StartKey);
     const QJsonValue unopenable = object.value(UnopenableKey);
+    const QJsonValue pause = object.value(PauseKey);
+    const QJsonValue skipNext = object.value(SkipNextKey);
     if (object.value(VersionKey) != QJsonValue(Version) || !file.isString() || !start.isBool()
-        || !(unopenable.isUndefined() || unopenable.isString()))
+        || !(unopenable.isUndefined() || unopenable.isString())
+        || !(pause.isUndefined() || (pause.isDouble() && pause.toDouble() > 0
+                                     && pause.toDouble() <= double(MaximumPauseSeconds)))
+        || !(skipNext.isUndefined() || skipNext.isBool()))
         return State::Invalid;
     // The sender resolves relative names against its own working directory;
     // the running program's would name another file.
     const QString path = file.toString();
     if (!path.isEmpty() && !QDir::isAbsolutePath(path))
         return State::Invalid;
-    m_request = StartRequest{path, start.toBool(), unopenable.toString()};
+    m_request = StartRequest{path, start.toBool(), unopenable.toString(),
+                             qint64(pause.toDouble()), skipNext.toBool()};
     return State::Complete;
 }
 

@@ -7,7 +7,9 @@
 // The message in which a later start hands its request to the program
 // already running: a four-byte big-endian length, then that many bytes of a
 // JSON object {"version": 1, "file": "/abs/path.sked", "start": true}, with
-// "unopenable": "/abs/name" for a file name that could not be carried. The
+// "unopenable": "/abs/name" for a file name that could not be carried, and
+// "pause": seconds and "skipNext": true when a --pause or --skip-next that
+// found no program on the session bus comes this way. The
 // running program answers with one byte, Accepted or Rejected.
 namespace HandOverMessage {
 

@@ -15,6 +15,11 @@ struct StartRequest
     // it was given (as decoded, for the user): nothing is opened or started,
     // the user is told.
     QString unopenableFile = {};
+    // Once started, pause the schedule for this many seconds (--pause of a
+    // start that found no program running); 0 pauses nothing.
+    qint64 pauseSeconds = 0;
+    // Once started, skip the event due next (--skip-next, likewise).
+    bool skipNext = false;
 
     bool operator==(const StartRequest &) const = default;
 };

@@ -42,6 +42,13 @@ SystemTrayIcon::SystemTrayIcon(AvailabilityCheck available, QObject *parent)
     m_menu->addSeparator();
     m_actStart = m_menu->addAction(QStringLiteral("Start"), this, &TrayIcon::startRequested);
     m_actStop = m_menu->addAction(QStringLiteral("Stop"), this, &TrayIcon::stopRequested);
+    m_menuPauseFor = m_menu->addMenu(QStringLiteral("Pause for"));
+    m_menuPauseFor->setAccessibleName(QStringLiteral("Pause for"));
+    for (const PauseChoice choice : PauseChoices())
+        m_menuPauseFor->addAction(PauseChoiceText(choice), this,
+                                  [this, choice] { emit pauseRequested(choice); });
+    m_actResume = m_menu->addAction(QStringLiteral("Resume now"), this, &TrayIcon::resumeRequested);
+    m_actSkipNext = m_menu->addAction(QStringLiteral("Skip next"), this, &TrayIcon::skipNextRequested);
     m_menu->addSeparator();
     m_actNotify = m_menu->addAction(QStringLiteral("Show notifications"));
     m_actNotify->setCheckable(true);
@@ -101,6 +108,10 @@ void SystemTrayIcon::showStatus()
     // As the toolbar's buttons: only the command that changes something.
     m_actStart->setEnabled(!running);
     m_actStop->setEnabled(running);
+    const ScheduleStatus &schedule = m_status.schedule;
+    m_menuPauseFor->setEnabled(running);
+    m_actResume->setEnabled(IsPausedForAWhile(schedule));
+    m_actSkipNext->setEnabled(schedule.next.has_value());
 }
 
 void SystemTrayIcon::checkAvailability()

@@ -34,6 +34,7 @@ public:
     const TrayStatus &status() const { return m_status; }
 
     QMenu *menu() const { return m_menu.get(); }
+    QMenu *pauseForMenu() const { return m_menuPauseFor; }
     QSystemTrayIcon *systemTrayIcon() const { return m_icon; }
 
     // Shows or hides the icon as the desktop now has a tray or not.
@@ -53,6 +54,9 @@ private:
     QAction *m_actShowHide = nullptr;
     QAction *m_actStart = nullptr;
     QAction *m_actStop = nullptr;
+    QMenu *m_menuPauseFor = nullptr;
+    QAction *m_actResume = nullptr;
+    QAction *m_actSkipNext = nullptr;
     QAction *m_actNotify = nullptr;
     QAction *m_actStartAtLogin = nullptr;
     QAction *m_actPreferences = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schedule/pauseplan.h"
 #include "schedule/schedulestatus.h"
 
 #include <QObject>
@@ -31,6 +32,9 @@ signals:
     void hideWindowRequested();
     void startRequested();
     void stopRequested();
+    void pauseRequested(PauseChoice choice);
+    void resumeRequested();
+    void skipNextRequested();
     void preferencesRequested();
     void quitRequested();
 };

@@ -17,6 +17,15 @@ enum : int {
     EventEnable = 32793,
     ScheduleStart = 32789,
     ScheduleStop = 32790,
+    // "Pause for" > each length, in the order of its menu, then "Resume now"
+    // and "Skip next".
+    SchedulePause15Minutes = 32820,
+    SchedulePause30Minutes = 32821,
+    SchedulePause1Hour = 32822,
+    SchedulePause2Hours = 32823,
+    SchedulePauseUntilMorning = 32824,
+    ScheduleResume = 32825,
+    ScheduleSkipNext = 32826,
     Help = 57670,
     AppAbout = 32791,
 };

@@ -49,6 +49,9 @@ const QString &hold(Settings::Hold hold)
     }
     return HoldLocked;
 }
+
+const QString SnoozeMinutes = QStringLiteral("Desktop/SnoozeMinutes");
+const QString PausedUntil = QStringLiteral("Desktop/PausedUntil");
 } // namespace Key
 
 // Recovery file names never hold '/': it parts them in the file.
@@ -214,4 +217,31 @@ QStringList Settings::announcedRecoveries()
 bool Settings::setAnnouncedRecoveries(const QStringList &names, QString *reason)
 {
     return write({{Key::AnnouncedRecoveries, names.join(NameSeparator)}}, reason);
+}
+
+int Settings::snoozeMinutes()
+{
+    bool ok = false;
+    const int minutes = read(Key::SnoozeMinutes).toInt(&ok);
+    return ok && minutes >= MinimumSnoozeMinutes && minutes <= MaximumSnoozeMinutes
+               ? minutes
+               : DefaultSnoozeMinutes;
+}
+
+bool Settings::setSnoozeMinutes(int minutes, QString *reason)
+{
+    return write({{Key::SnoozeMinutes, QString::number(minutes)}}, reason);
+}
+
+QDateTime Settings::pausedUntil()
+{
+    return QDateTime::fromString(read(Key::PausedUntil), Qt::ISODate);
+}
+
+bool Settings::setPausedUntil(const QDateTime &until, QString *reason)
+{
+    // In UTC, so that a change of time zone or of summer time between two
+    // runs does not move the pause's end.
+    return write({{Key::PausedUntil, until.isValid() ? until.toUTC().toString(Qt::ISODateWithMs) : QString()}},
+                 reason);
 }

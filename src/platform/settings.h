@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,19 @@ public:
     static bool setHoldEnabled(Hold hold, bool on, QString *reason = nullptr);
     static int restartAfterAwayMinutes();
     static bool setRestartAfterAwayMinutes(int minutes, QString *reason = nullptr);
+
+    // "Desktop"/"SnoozeMinutes": how long a notification's Snooze puts its
+    // event off; 5 when not set or out of range.
+    static constexpr int DefaultSnoozeMinutes = 5;
+    static constexpr int MinimumSnoozeMinutes = 1;
+    static constexpr int MaximumSnoozeMinutes = 24 * 60;
+    static int snoozeMinutes();
+    static bool setSnoozeMinutes(int minutes, QString *reason = nullptr);
+
+    // "Desktop"/"PausedUntil": the end of a "Pause for" under way, so that a
+    // start within the pause keeps it; invalid when none is.
+    static QDateTime pausedUntil();
+    static bool setPausedUntil(const QDateTime &until, QString *reason = nullptr);
 
     // "Recovered"/"Announced": the names of the recovery files the user has
     // already been told of.

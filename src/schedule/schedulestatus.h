@@ -38,6 +38,13 @@ struct ScheduleStatus
     friend bool operator==(const ScheduleStatus &, const ScheduleStatus &) = default;
 };
 
+// Paused by "Pause for": until a known moment, for no reason from outside.
+inline bool IsPausedForAWhile(const ScheduleStatus &status)
+{
+    return status.state == ScheduleStatus::State::Paused && status.until.isValid()
+           && status.reason.isEmpty();
+}
+
 // The status in one line, for example "Parlowen: running", "Parlowen:
 // paused until 14:30", "Parlowen: paused (screen locked)", "Parlowen:
 // holding (microphone in use) — Stretch waits" or "Parlowen: outside

@@ -59,6 +59,19 @@ private:
     bool m_available;
 };
 
+// Brings the page with the tab `title` to the front; false when there is
+// none.
+bool OpenPage(QTabWidget *tabs, const char *title)
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == QLatin1String(title)) {
+            tabs->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPreferencesDlg : public QObject
@@ -99,6 +112,26 @@ private slots:
         QCOMPARE(Autostart::IsEnabled(), ok);
     }
 
+    // The Snooze page's minutes, typed as a user would; 5 until changed.
+    void snoozeMinutesAreKept_data() { okKeepsWhatChanged_data(); }
+
+    void snoozeMinutesAreKept()
+    {
+        QFETCH(bool, ok);
+        PreferencesDlg dlg;
+        dlg.show();
+        auto *tabs = dlg.findChild<QTabWidget *>();
+        QVERIFY(OpenPage(tabs, "Snooze"));
+        auto *minutes = dlg.findChild<QSpinBox *>("spinSnoozeMinutes");
+        QVERIFY(minutes);
+        QCOMPARE(minutes->value(), 5);
+        minutes->setFocus();
+        minutes->selectAll();
+        QTest::keyClicks(minutes, "25");
+        Press(dlg, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        QCOMPARE(Settings::snoozeMinutes(), ok ? 25 : 5);
+    }
+
     void aChoiceThatCannotBeKeptIsSaid()
     {
         PreferencesDlg dlg;
@@ -125,8 +158,7 @@ private slots:
         PreferencesDlg dlg;
         dlg.show();
         auto *tabs = dlg.findChild<QTabWidget *>();
-        QCOMPARE(tabs->tabText(1), QStringLiteral("Holds"));
-        tabs->setCurrentIndex(1);
+        QVERIFY(OpenPage(tabs, "Holds"));
         QVERIFY(Box(dlg, "checkMicrophone")->isChecked());
         QVERIFY(!Box(dlg, "checkDoNotDisturb")->isChecked());
         QVERIFY(Box(dlg, "checkFullScreen")->isChecked());

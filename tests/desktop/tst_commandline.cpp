@@ -159,6 +159,64 @@ private slots:
         QCOMPARE(parsed.request.unopenableFile, unopenable);
     }
 
+    // The verbs for the running program: one at a time, nothing to open
+    // with them, and a pause's length as the user writes it.
+    void parsesTheControlVerbs_data()
+    {
+        using Verb = ControlRequest::Verb;
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("verb"); // -1: a mistake, told in `text`
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("pause") << QStringList{"--pause", "30m"} << int(Verb::Pause) << qint64(1800) << false << "";
+        QTest::newRow("pause, joined") << QStringList{"--pause=1h30m"} << int(Verb::Pause) << qint64(5400)
+                                       << false << "";
+        QTest::newRow("resume") << QStringList{"--resume"} << int(Verb::Resume) << qint64(0) << false << "";
+        QTest::newRow("skip next") << QStringList{"--skip-next"} << int(Verb::SkipNext) << qint64(0) << false << "";
+        QTest::newRow("stop") << QStringList{"--stop"} << int(Verb::Stop) << qint64(0) << false << "";
+        QTest::newRow("status") << QStringList{"--status"} << int(Verb::Status) << qint64(0) << false << "";
+        QTest::newRow("status as JSON") << QStringList{"--json", "--status"} << int(Verb::Status) << qint64(0)
+                                        << true << "";
+        QTest::newRow("length without unit")
+            << QStringList{"--pause", "30"} << -1 << qint64(0) << false
+            << "Invalid pause length '30': use hours, minutes and seconds such as 30m, 1h, 90s or 1h30m.";
+        QTest::newRow("no length") << QStringList{"--pause"} << -1 << qint64(0) << false
+                                   << "Missing value after '--pause'.";
+        QTest::newRow("two verbs") << QStringList{"--pause", "1h", "--stop"} << -1 << qint64(0) << false
+                                   << "Only one of --pause --stop can be given at a time.";
+        QTest::newRow("two pauses") << QStringList{"--pause", "1h", "--pause", "2h"} << -1 << qint64(0)
+                                    << false << "Only one of --pause can be given at a time.";
+        QTest::newRow("JSON without status") << QStringList{"--json", "--stop"} << -1 << qint64(0) << false
+                                             << "--json goes with --status only.";
+        QTest::newRow("with a file")
+            << QStringList{"--stop", "a.sked"} << -1 << qint64(0) << false
+            << "--stop acts on the running program; it takes no --start or file.";
+        QTest::newRow("with --start")
+            << QStringList{"--start", "--resume"} << -1 << qint64(0) << false
+            << "--resume acts on the running program; it takes no --start or file.";
+    }
+
+    void parsesTheControlVerbs()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, verb);
+        QFETCH(qint64, seconds);
+        QFETCH(bool, json);
+        QFETCH(QString, text);
+        const CommandLine parsed = ParseCommandLine(QStringList{"parlowen"} + arguments, QStringLiteral("/"));
+        QVERIFY(parsed.printsInsteadOfWindow());
+        QCOMPARE(parsed.text, text);
+        if (verb < 0) {
+            QCOMPARE(parsed.action, Action::Fail);
+            return;
+        }
+        QCOMPARE(parsed.action, Action::Control);
+        QCOMPARE(int(parsed.control.verb), verb);
+        QCOMPARE(parsed.control.seconds, seconds);
+        QCOMPARE(parsed.control.json, json);
+    }
+
     void helpNamesTheProgramAndItsArguments_data()
     {
         QTest::addColumn<QString>("option");
@@ -177,6 +235,8 @@ private slots:
                  qPrintable(parsed.text));
         QVERIFY(parsed.text.contains(QStringLiteral("--start")));
         QVERIFY(parsed.text.contains(QStringLiteral("--version")));
+        for (const char *verb : {"--pause <DURATION>", "--resume", "--skip-next", "--stop", "--status", "--json"})
+            QVERIFY2(parsed.text.contains(QLatin1String(verb)), verb);
         QVERIFY(!parsed.text.contains(QStringLiteral("--help-all")));
         QVERIFY(parsed.printsInsteadOfWindow());
     }

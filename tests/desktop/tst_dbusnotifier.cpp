@@ -3,6 +3,7 @@
 
 #include "desktop/dbusnotifier.h"
 #include "platform/settings.h"
+#include "fakenotificationservice.h"
 #include "privatesessionbus.h"
 #include "testmain.h"
 
@@ -11,46 +12,12 @@
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QSignalSpy>
 
 namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
-
-// A notification service that knows no do-not-disturb, as most do.
-class FakeNotificationService : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Request
-    {
-        QString appName;
-        uint replacesId;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout;
-    };
-    QList<Request> requests;
-
-public slots:
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
-                const QString &summary, const QString &body, const QStringList &actions,
-                const QVariantMap &hints, int expireTimeout)
-    {
-        requests << Request{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout};
-        return replacesId != 0 ? replacesId : ++m_lastId;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-    void CloseNotification(uint) {}
-
-private:
-    uint m_lastId = 0;
-};
 
 // One that does, and counts how often it was asked.
 class InhibitingNotificationService : public FakeNotificationService
@@ -82,6 +49,7 @@ class TestDBusNotifier : public QObject
         {
             QVERIFY(connection.registerObject(ObjectPath, service,
                                               QDBusConnection::ExportAllSlots
+                                                  | QDBusConnection::ExportAllSignals
                                                   | QDBusConnection::ExportAllProperties));
             QVERIFY(connection.registerService(Service));
         }
@@ -158,6 +126,45 @@ private slots:
         QTRY_COMPARE(service.requests.size(), 3);
         QCOMPARE(service.requests[2].replacesId, 0u);
         QCOMPARE(service.requests[2].body, QStringLiteral("Next in 01:00:00"));
+    }
+
+    // A service that shows actions gets Show (the default action) and
+    // Snooze; the user's choice on the notification of an event comes back
+    // for that event, and nothing for notifications that are not ours or
+    // have been closed.
+    void theActionsComeBackForTheirEvent()
+    {
+        FakeNotificationService service;
+        service.capabilities << QStringLiteral("actions");
+        Registration registration(m_serviceBus, &service);
+        DBusNotifier notifier;
+        QSignalSpy snooze(&notifier, &EventNotifier::snoozeRequested);
+        QSignalSpy show(&notifier, &EventNotifier::showRequested);
+        notifier.notifyEventFired(QStringLiteral("Tea"), QStringLiteral("00:45:00"));
+        notifier.notifyEventFired(QStringLiteral("Walk"), QStringLiteral("01:00:00"));
+        QTRY_COMPARE(service.requests.size(), 2);
+        QCOMPARE(service.requests[0].actions,
+                 (QStringList{"default", "Show", "snooze", "Snooze"}));
+        // The ids the service gave: Tea's is 1, Walk's 2 (each in its turn).
+        const uint tea = service.requests[0].summary == QStringLiteral("Tea") ? 1 : 2;
+        const uint walk = 3 - tea;
+
+        emit service.ActionInvoked(tea, QStringLiteral("snooze"));
+        QTRY_COMPARE(snooze.size(), 1);
+        QCOMPARE(snooze.at(0).at(0).toString(), QStringLiteral("Tea"));
+        emit service.ActionInvoked(walk, QStringLiteral("default"));
+        QTRY_COMPARE(show.size(), 1);
+        QCOMPARE(show.at(0).at(0).toString(), QStringLiteral("Walk"));
+
+        // Another program's notification, and Tea's once it was closed.
+        emit service.ActionInvoked(99, QStringLiteral("snooze"));
+        emit service.NotificationClosed(tea, 2);
+        emit service.ActionInvoked(tea, QStringLiteral("snooze"));
+        // Walk's last, to know when the bus has brought all of them.
+        emit service.ActionInvoked(walk, QStringLiteral("snooze"));
+        QTRY_COMPARE(snooze.size(), 2);
+        QCOMPARE(snooze.at(1).at(0).toString(), QStringLiteral("Walk"));
+        QCOMPARE(show.size(), 1);
     }
 
     void nothingIsSentWhileNotificationsAreInhibited()

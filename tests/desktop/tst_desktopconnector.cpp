@@ -48,6 +48,16 @@ public:
     bool hasUnsavedChanges() const override { return unsaved; }
     void startSchedule() override { calls << "start"; }
     void stopSchedule() override { calls << "stop"; }
+    void pauseScheduleUntil(const QDateTime &end) override
+    {
+        calls << "pause until " + end.toString(Qt::ISODate);
+    }
+    void resumeSchedule() override { calls << "resume"; }
+    void skipNextEvent() override { calls << "skip next"; }
+    QDateTime scheduleTime() const override { return QDateTime(QDate(2026, 5, 4), QTime(13, 10)); }
+    QString schedulePath() const override { return QStringLiteral("/tmp/test.sked"); }
+    void snoozeEvent(const QString &eventName) override { calls << "snooze " + eventName; }
+    void revealEvent(const QString &eventName) override { calls << "reveal " + eventName; }
     void raiseWindow() override
     {
         calls << "raise";
@@ -108,6 +118,19 @@ private slots:
         emit c.tray->showWindowRequested();
         emit c.tray->preferencesRequested();
         QCOMPARE(c.host.calls, (QStringList{"start", "stop", "hide", "raise", "raise", "preferences"}));
+    }
+
+    // A pause's end is counted from the schedule's clock, not the computer's.
+    void thePauseCommandsAreTheHostsCommands()
+    {
+        Connected c;
+        emit c.tray->pauseRequested(PauseChoice::Minutes30);
+        emit c.tray->pauseRequested(PauseChoice::UntilTomorrowMorning);
+        emit c.tray->resumeRequested();
+        emit c.tray->skipNextRequested();
+        QCOMPARE(c.host.calls, (QStringList{"pause until 2026-05-04T13:40:00",
+                                            "pause until 2026-05-05T08:00:00", "resume",
+                                            "skip next"}));
     }
 
     void theTrayShowsTheHostsState()

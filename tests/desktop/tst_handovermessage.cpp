@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("three-byte pieces") << StartRequest{QStringLiteral("/a/b.sked"), false} << 3;
         QTest::newRow("a name that could not be carried")
             << StartRequest{QString(), false, QStringLiteral("/a/caf\ufffd.sked")} << 1000;
+        QTest::newRow("a pause and a skip")
+            << StartRequest{QString(), true, QString(), 4294967295LL, true} << 1000;
     }
 
     void travelsWhole()
@@ -79,6 +81,14 @@ private slots:
         QTest::newRow("start missing") << framed(R"({"version":1,"file":""})") << State::Invalid;
         QTest::newRow("unopenable name not a text")
             << framed(R"({"version":1,"file":"","start":false,"unopenable":1})") << State::Invalid;
+        QTest::newRow("pause not a number")
+            << framed(R"({"version":1,"file":"","start":true,"pause":"1h"})") << State::Invalid;
+        QTest::newRow("pause of nothing")
+            << framed(R"({"version":1,"file":"","start":true,"pause":0})") << State::Invalid;
+        QTest::newRow("pause too long")
+            << framed(R"({"version":1,"file":"","start":true,"pause":4294967296})") << State::Invalid;
+        QTest::newRow("skip not a truth value")
+            << framed(R"({"version":1,"file":"","start":true,"skipNext":1})") << State::Invalid;
     }
 
     void rejectsWhatIsNotARequest()

@@ -192,13 +192,75 @@ private slots:
         SystemTrayIcon tray([] { return true; });
         tray.setStatus(status);
         QCOMPARE(Texts(tray), (QStringList{status.windowShown ? "Hide Parlowen" : "Show Parlowen",
-                                           "-", "Start", "Stop", "-", "Show notifications",
+                                           "-", "Start", "Stop", "Pause for", "Resume now",
+                                           "Skip next", "-", "Show notifications",
                                            "Start at login", "Preferences...", "-", "Quit"}));
         CommandSpy spy(tray);
         QAction *action = Action(tray, item);
         QVERIFY(action && action->isEnabled());
         action->trigger();
         QCOMPARE(spy.seen(), QStringList{command});
+    }
+
+    // "Pause for" while the schedule runs or is paused, "Resume now" only
+    // while it is paused for a while, "Skip next" while an event is next.
+    void thePauseItemsFollowTheStatus_data()
+    {
+        QTest::addColumn<TrayStatus>("status");
+        QTest::addColumn<bool>("pause");
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<bool>("skip");
+        TrayStatus stopped = Status(false, true);
+        TrayStatus running = Status(true, true);
+        running.schedule.next = NextEvent{0, "Tea", "00:10:00"};
+        TrayStatus paused = running;
+        paused.schedule.state = ScheduleStatus::State::Paused;
+        paused.schedule.until = QDateTime(QDate(2026, 5, 4), QTime(14, 30));
+        TrayStatus locked = paused;
+        locked.schedule.reason = "screen locked";
+        locked.schedule.until = {};
+        QTest::newRow("stopped") << stopped << false << false << false;
+        QTest::newRow("running") << running << true << false << true;
+        QTest::newRow("paused for a while") << paused << true << true << true;
+        QTest::newRow("paused from outside") << locked << true << false << true;
+    }
+
+    void thePauseItemsFollowTheStatus()
+    {
+        QFETCH(TrayStatus, status);
+        QFETCH(bool, pause);
+        QFETCH(bool, resume);
+        QFETCH(bool, skip);
+        SystemTrayIcon tray([] { return true; });
+        tray.setStatus(status);
+        QCOMPARE(tray.pauseForMenu()->isEnabled(), pause);
+        QCOMPARE(Action(tray, "Resume now")->isEnabled(), resume);
+        QCOMPARE(Action(tray, "Skip next")->isEnabled(), skip);
+    }
+
+    void theItemsAskForThePauseCommands()
+    {
+        SystemTrayIcon tray([] { return true; });
+        TrayStatus paused = Status(true, true);
+        paused.schedule.state = ScheduleStatus::State::Paused;
+        paused.schedule.until = QDateTime(QDate(2026, 5, 4), QTime(14, 30));
+        paused.schedule.next = NextEvent{0, "Tea", "00:10:00"};
+        tray.setStatus(paused);
+        QSignalSpy pause(&tray, &TrayIcon::pauseRequested);
+        QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
+        QSignalSpy skip(&tray, &TrayIcon::skipNextRequested);
+        QStringList lengths;
+        for (QAction *action : tray.pauseForMenu()->actions())
+            lengths << action->text();
+        QCOMPARE(lengths, (QStringList{"15 minutes", "30 minutes", "1 hour", "2 hours",
+                                       "until tomorrow 08:00"}));
+        tray.pauseForMenu()->actions().at(2)->trigger();
+        QCOMPARE(pause.size(), 1);
+        QCOMPARE(pause.at(0).at(0).value<PauseChoice>(), PauseChoice::Hour1);
+        Action(tray, "Resume now")->trigger();
+        Action(tray, "Skip next")->trigger();
+        QCOMPARE(resume.size(), 1);
+        QCOMPARE(skip.size(), 1);
     }
 
     void aLeftClickShowsOrHidesTheWindow_data()

@@ -34,6 +34,8 @@ private slots:
                                     Settings::Hold::FullScreen, Settings::Hold::Locked})
             QVERIFY(Settings::holdEnabled(hold));
         QCOMPARE(Settings::restartAfterAwayMinutes(), 0);
+        QCOMPARE(Settings::snoozeMinutes(), 5);
+        QVERIFY(!Settings::pausedUntil().isValid());
     }
 
     void eachSettingKeepsItsPlaceInTheFile_data()
@@ -73,6 +75,20 @@ private slots:
                    return Settings::announcedRecoveries() == QStringList{"a.sked", "b.sked"};
                })
             << QByteArray("[Recovered]\nAnnounced=a.sked/b.sked\n");
+        QTest::newRow("snooze")
+            << std::function<bool()>([] { return Settings::setSnoozeMinutes(12); })
+            << std::function<bool()>([] { return Settings::snoozeMinutes() == 12; })
+            << QByteArray("[Desktop]\nSnoozeMinutes=12\n");
+        // In UTC to the millisecond, whatever the zone of the time given.
+        const QDateTime pauseEnd(QDate(2026, 5, 4), QTime(14, 30, 0, 250), Qt::OffsetFromUTC, 2 * 3600);
+        QTest::newRow("paused until")
+            << std::function<bool()>([=] { return Settings::setPausedUntil(pauseEnd); })
+            << std::function<bool()>([=] { return Settings::pausedUntil() == pauseEnd; })
+            << QByteArray("[Desktop]\nPausedUntil=2026-05-04T12:30:00.250Z\n");
+        QTest::newRow("no pause")
+            << std::function<bool()>([] { return Settings::setPausedUntil({}); })
+            << std::function<bool()>([] { return !Settings::pausedUntil().isValid(); })
+            << QByteArray("[Desktop]\nPausedUntil=\n");
         const std::pair<Settings::Hold, const char *> holds[] = {
             {Settings::Hold::Microphone, "Microphone"},
             {Settings::Hold::DoNotDisturb, "DoNotDisturb"},
@@ -149,6 +165,31 @@ private slots:
         QFile file(Settings::filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), line);
+    }
+
+    // Snooze minutes written by hand that make no sense give the default.
+    void oddSnoozeMinutesGiveTheDefault_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("one") << QByteArray("1") << 1;
+        QTest::newRow("a day") << QByteArray("1440") << 1440;
+        QTest::newRow("zero") << QByteArray("0") << 5;
+        QTest::newRow("negative") << QByteArray("-3") << 5;
+        QTest::newRow("more than a day") << QByteArray("1441") << 5;
+        QTest::newRow("not a number") << QByteArray("soon") << 5;
+    }
+
+    void oddSnoozeMinutesGiveTheDefault()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, minutes);
+        QDir().mkpath(QFileInfo(Settings::filePath()).absolutePath());
+        QFile file(Settings::filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop]\nSnoozeMinutes=" + value + "\n");
+        file.close();
+        QCOMPARE(Settings::snoozeMinutes(), minutes);
     }
 
     void aFileThatCannotBeWrittenSaysWhy()
