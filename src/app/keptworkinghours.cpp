@@ -1,5 +1,7 @@
 #include "app/keptworkinghours.h"
 
+#include "schedule/countdowncontroller.h"
+
 #include "platform/settings.h"
 
 #include <QLocale>
@@ -30,4 +32,11 @@ QString KeptWorkingHours::unreadableWarning() const
                           "off: %2. Each day takes up to two spans such as 09:00-12:30,13:30-17:30, "
                           "each ending after it begins on the same day.")
         .arg(Settings::filePath(), unreadable.join(QStringLiteral(", ")));
+}
+
+QString ApplyKeptWorkingHours(CountDownController &countDown)
+{
+    const KeptWorkingHours kept = KeptWorkingHours::read();
+    countDown.setWorkingHours(kept.inForce());
+    return kept.unreadableWarning();
 }

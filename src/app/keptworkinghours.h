@@ -24,3 +24,9 @@ struct KeptWorkingHours
     // every day can.
     QString unreadableWarning() const;
 };
+
+class CountDownController;
+
+// Puts the working hours KQ.ini keeps in force on `countDown`; gives the
+// warning that names the days that cannot be read, empty when every day can.
+QString ApplyKeptWorkingHours(CountDownController &countDown);

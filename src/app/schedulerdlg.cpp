@@ -24,7 +24,6 @@
 #include "platform/settings.h"
 #include "platform/resources.h"
 #include "schedule/eventtable.h"
-#include "schedule/nextevent.h"
 
 #include <QCloseEvent>
 #include <QDateTimeEdit>
@@ -92,11 +91,8 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     connect(&m_document, &ScheduleDocument::titleChanged, this, &QWidget::setWindowTitle);
     new HoldTitle(this, &m_document, &m_countDown);
     m_panel = new CountDownPanel(&m_countDown, m_editPause, m_btnPlayBetween, m_dtpFrom, m_dtpTo, this);
-    connect(&m_countDown, &CountDownController::eventFired, this,
-            [this](int row) { m_desktop->eventFired(row); });
     connect(&m_countDown, &CountDownController::runningChanged, this,
             &CSchedulerDlg::ShowScheduleRunning);
-    connect(&m_pause, &SchedulePause::changed, this, [this] { m_desktop->statusChanged(); });
     m_ui->clientArea->installEventFilter(this);
 
     m_bars = new CommandBars(this);
@@ -106,16 +102,9 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     OnInitDialog();
 
     m_desktop = new DesktopConnector(this, this);
-    connect(&m_countDown, &CountDownController::holdsChanged, m_desktop,
-            &DesktopConnector::statusChanged);
-    m_holds = HoldMonitor::forDesktop(&m_countDown, this);
+    m_desktop->followSchedule(&m_countDown, &m_pause);
     m_run = new ModalRunThroughTray(this);
-
-    connect(&m_countDown, &CountDownController::outsideWorkingHoursChanged, m_desktop,
-            &DesktopConnector::statusChanged);
-    QString unreadableHours;
-    ApplyWorkingHours(&unreadableHours);
-    if (!unreadableHours.isEmpty())
+    if (const QString unreadableHours = ApplyKeptWorkingHours(m_countDown); !unreadableHours.isEmpty())
         ShowMessageBox(this, unreadableHours, QStringLiteral("Warning"));
 }
 
@@ -362,23 +351,7 @@ void CSchedulerDlg::ShowScheduleRunning(bool running)
 
 ScheduleStatus CSchedulerDlg::scheduleStatus() const
 {
-    ScheduleStatus status;
-    status.state = m_countDown.isRunning() ? ScheduleStatus::State::Running
-                                           : ScheduleStatus::State::Stopped;
-    if (m_pause.isPaused()) {
-        status.state = ScheduleStatus::State::Paused;
-        status.until = m_pause.until();
-    }
-    if (status.state == ScheduleStatus::State::Running) {
-        if (const auto until = m_countDown.outsideWorkingHoursUntil(m_countDown.now())) {
-            status.state = ScheduleStatus::State::Paused;
-            status.reason = QStringLiteral("outside working hours");
-            status.until = *until;
-        }
-    }
-    m_countDown.describeHolds(status);
-    status.next = FindNextEvent(*m_events);
-    return status;
+    return CurrentStatus(m_countDown, m_pause, *m_events);
 }
 
 void CSchedulerDlg::snoozeEvent(const QString &eventName)
@@ -399,17 +372,9 @@ void CSchedulerDlg::showPreferences()
     PreferencesDlg preferences(this);
     if (preferences.exec() != QDialog::Accepted)
         return;
-    ApplyWorkingHours();
-    m_holds->applySettings();
-}
-
-void CSchedulerDlg::ApplyWorkingHours(QString *warning)
-{
-    const KeptWorkingHours kept = KeptWorkingHours::read();
-    m_countDown.setWorkingHours(kept.inForce());
+    ApplyKeptWorkingHours(m_countDown);
+    m_desktop->holds()->applySettings();
     m_desktop->statusChanged();
-    if (warning)
-        *warning = kept.unreadableWarning();
 }
 
 // Closing and the end of the session.

@@ -22,7 +22,6 @@ class CEventListCtrl;
 class CountDownPanel;
 class DesktopConnector;
 class EventTable;
-class HoldMonitor;
 class ModalRunThroughTray;
 class OuterMinimumSize;
 class QCheckBox;
@@ -145,7 +144,6 @@ public:
     // The parts the window is made of, for tests.
     CountDownController *countDown() { return &m_countDown; }
     DesktopConnector *desktop() const { return m_desktop; }
-    HoldMonitor *holdMonitor() const { return m_holds; }
     CEventListCtrl *eventList() const { return m_listEvents; }
     EventTable *eventTable() const { return m_events; }
     QMenuBar *menuBar() const { return m_bars->menuBar(); }
@@ -173,7 +171,6 @@ private:
     void ShowScheduleRunning(bool running);
     // Hands the count-down the working hours as KQ.ini keeps them now, and
     // gives the days that cannot be read to `warning` when asked.
-    void ApplyWorkingHours(QString *warning = nullptr);
     // Open's steps, with the file from `choosePath` (empty gives up) asked
     // for after the unsaved-changes question.
     bool OpenSchedule(const std::function<QString()> &choosePath);
@@ -188,7 +185,6 @@ private:
     ModalRunThroughTray *m_run = nullptr;
     OuterMinimumSize *m_minimumSize = nullptr;
     DesktopConnector *m_desktop = nullptr;
-    HoldMonitor *m_holds = nullptr;
     QString m_strStartupSchedule;
     bool m_bEnding = false;
 

@@ -3,8 +3,11 @@
 #include "desktop/controlservice.h"
 #include "desktop/dbusnotifier.h"
 #include "desktop/desktophost.h"
+#include "desktop/holdmonitor.h"
 #include "desktop/systemtrayicon.h"
+#include "schedule/countdowncontroller.h"
 #include "schedule/eventtable.h"
+#include "schedule/schedulepause.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -62,6 +65,16 @@ void DesktopConnector::setEventNotifier(EventNotifier *notifier)
         if (!raiseOtherDialog())
             m_host->revealEvent(eventName);
     });
+}
+
+void DesktopConnector::followSchedule(CountDownController *countDown, SchedulePause *pause)
+{
+    connect(countDown, &CountDownController::eventFired, this, &DesktopConnector::eventFired);
+    connect(countDown, &CountDownController::holdsChanged, this, &DesktopConnector::statusChanged);
+    connect(countDown, &CountDownController::outsideWorkingHoursChanged, this,
+            &DesktopConnector::statusChanged);
+    connect(pause, &SchedulePause::changed, this, &DesktopConnector::statusChanged);
+    m_holds = HoldMonitor::forDesktop(countDown, this);
 }
 
 void DesktopConnector::eventFired(int row)

@@ -3,7 +3,10 @@
 #include <QObject>
 
 class ControlService;
+class CountDownController;
 class DesktopHost;
+class HoldMonitor;
+class SchedulePause;
 class EventNotifier;
 class TrayIcon;
 
@@ -27,6 +30,12 @@ public:
     EventNotifier *eventNotifier() const { return m_notifier; }
     ControlService *controlService() const { return m_control; }
 
+    // Follows the schedule's run: a fired event is announced, a change of
+    // its state shown in the tray, and the desktop's holds (a call, the
+    // screen locked...) are told to the count-down.
+    void followSchedule(CountDownController *countDown, SchedulePause *pause);
+    HoldMonitor *holds() const { return m_holds; }
+
     // The row of the event table that has just fired.
     void eventFired(int row);
     // The schedule or the window has changed; the tray shows it once the
@@ -48,5 +57,6 @@ private:
     TrayIcon *m_tray = nullptr;
     EventNotifier *m_notifier = nullptr;
     ControlService *m_control = nullptr;
+    HoldMonitor *m_holds = nullptr;
     bool m_updatePending = false;
 };

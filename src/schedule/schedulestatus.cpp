@@ -1,5 +1,8 @@
 #include "schedule/schedulestatus.h"
 
+#include "schedule/countdowncontroller.h"
+#include "schedule/schedulepause.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -66,4 +69,26 @@ QString StatusText(const ScheduleStatus &status, const QDateTime &now)
     if (status.next)
         text += QStringLiteral("\nNext: %1, Start in %2").arg(status.next->name, status.next->startIn);
     return text;
+}
+
+ScheduleStatus CurrentStatus(const CountDownController &countDown, const SchedulePause &pause,
+                             const EventTable &table)
+{
+    ScheduleStatus status;
+    status.state = countDown.isRunning() ? ScheduleStatus::State::Running
+                                         : ScheduleStatus::State::Stopped;
+    if (pause.isPaused()) {
+        status.state = ScheduleStatus::State::Paused;
+        status.until = pause.until();
+    }
+    if (status.state == ScheduleStatus::State::Running) {
+        if (const auto until = countDown.outsideWorkingHoursUntil(countDown.now())) {
+            status.state = ScheduleStatus::State::Paused;
+            status.reason = QStringLiteral("outside working hours");
+            status.until = *until;
+        }
+    }
+    countDown.describeHolds(status);
+    status.next = FindNextEvent(table);
+    return status;
 }

@@ -45,6 +45,16 @@ inline bool IsPausedForAWhile(const ScheduleStatus &status)
            && status.reason.isEmpty();
 }
 
+class CountDownController;
+class EventTable;
+class SchedulePause;
+
+// The status of the schedule run by `countDown` over `table`: stopped,
+// running, paused (by the user for a while, outside working hours, the
+// screen locked) or holding, and the event due next.
+ScheduleStatus CurrentStatus(const CountDownController &countDown, const SchedulePause &pause,
+                             const EventTable &table);
+
 // The status in one line, for example "Parlowen: running", "Parlowen:
 // paused until 14:30", "Parlowen: paused (screen locked)", "Parlowen:
 // holding (microphone in use) — Stretch waits" or "Parlowen: outside
