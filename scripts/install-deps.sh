@@ -15,6 +15,9 @@ packages=(
     dbus-daemon desktop-file-utils appstream shared-mime-info dpkg-dev file
     # a private PulseAudio server for the tests of the program's sound streams
     pulseaudio pulseaudio-utils
+    # the watchers of the microphone and of a full-screen window, and the
+    # X server their tests run
+    libpulse-dev libpulse-mainloop-glib0 libxcb1-dev xvfb
     "$@"
 )
 
