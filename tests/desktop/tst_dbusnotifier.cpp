@@ -2,6 +2,7 @@
 // stand-in for the desktop's notification service.
 
 #include "desktop/dbusnotifier.h"
+#include "fakenotificationservice.h"
 #include "platform/settings.h"
 #include "privatesessionbus.h"
 #include "testmain.h"
@@ -12,85 +13,11 @@
 #include <QElapsedTimer>
 #include <QIcon>
 
-namespace {
-const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
-} // namespace
-
-// A notification service that knows no do-not-disturb, as most do.
-class FakeNotificationService : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Request
-    {
-        QString appName;
-        uint replacesId;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout;
-    };
-    QList<Request> requests;
-
-public slots:
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
-                const QString &summary, const QString &body, const QStringList &actions,
-                const QVariantMap &hints, int expireTimeout)
-    {
-        requests << Request{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout};
-        return replacesId != 0 ? replacesId : ++m_lastId;
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-    void CloseNotification(uint) {}
-
-private:
-    uint m_lastId = 0;
-};
-
-// One that does, and counts how often it was asked.
-class InhibitingNotificationService : public FakeNotificationService
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-    Q_PROPERTY(bool Inhibited READ inhibited)
-
-public:
-    bool inhibited() const
-    {
-        ++asked;
-        return doNotDisturb;
-    }
-    bool doNotDisturb = false;
-    mutable int asked = 0;
-};
-
 class TestDBusNotifier : public QObject
 {
     Q_OBJECT
 
-    // Puts a service on the bus for as long as it lives.
-    struct Registration
-    {
-        QDBusConnection connection;
-        Registration(const QDBusConnection &bus, QObject *service)
-            : connection(bus)
-        {
-            QVERIFY(connection.registerObject(ObjectPath, service,
-                                              QDBusConnection::ExportAllSlots
-                                                  | QDBusConnection::ExportAllProperties));
-            QVERIFY(connection.registerService(Service));
-        }
-        ~Registration()
-        {
-            connection.unregisterService(Service);
-            connection.unregisterObject(ObjectPath);
-        }
-    };
+    using Registration = ServiceRegistration;
 
     static QString Text(const QVariant &hint) { return hint.toString(); }
 
