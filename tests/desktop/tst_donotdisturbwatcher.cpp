@@ -84,6 +84,7 @@ private slots:
         InhibitingNotificationService service;
         ServiceRegistration registration(m_serviceBus, &service);
         DoNotDisturbWatcher watcher;
+        QSignalSpy changes(&watcher, &HoldSource::activeChanged);
         QTRY_COMPARE(service.asked, 1);
         QDBusMessage other = QDBusMessage::createSignal(
             QStringLiteral("/org/freedesktop/Notifications"),
@@ -95,7 +96,7 @@ private slots:
         service.setDoNotDisturb(m_serviceBus, false, Announce::Invalidation);
         QTRY_COMPARE(service.asked, 2);
         QTest::qWait(50);
-        QVERIFY(!watcher.isActive());
+        QCOMPARE(changes.size(), 0);
     }
 
     void withoutABusNothingHolds()
