@@ -148,6 +148,10 @@ private slots:
         FullScreenWatcher watcher;
         QVERIFY(watcher.isAvailable());
         QCOMPARE(watcher.isActive(), before);
+        // The events of the set-up are behind us, so that only the change
+        // can bring what follows.
+        QTest::qWait(50);
+        QCOMPARE(watcher.isActive(), before);
         QSignalSpy changes(&watcher, &HoldSource::activeChanged);
 
         switch (change) {
