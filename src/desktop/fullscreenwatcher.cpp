@@ -64,7 +64,8 @@ QString FullScreenWatcher::unavailableReason() const
 {
     if (isAvailable())
         return {};
-    return tr("Not available on this desktop: only an X11 session shows which window is full screen.");
+    return QStringLiteral(
+        "Not available on this desktop: only an X11 session shows which window is full screen.");
 }
 
 FullScreenWatcher::Atom FullScreenWatcher::atom(const char *name) const

@@ -61,8 +61,10 @@ void MicrophoneWatcher::connectToServer()
     pa_context_set_state_callback(m_context.get(), &MicrophoneWatcher::onState, this);
     pa_context_set_subscribe_callback(m_context.get(), &MicrophoneWatcher::onEvent, this);
     // Where libpulse can see a server appear on the bus, it waits for it
-    // instead of failing.
-    if (pa_context_connect(m_context.get(), nullptr, PA_CONTEXT_NOFAIL, nullptr) < 0)
+    // instead of failing. Watching is no reason to start a sound server.
+    if (pa_context_connect(m_context.get(), nullptr,
+                           pa_context_flags_t(PA_CONTEXT_NOFAIL | PA_CONTEXT_NOAUTOSPAWN), nullptr)
+        < 0)
         stateChanged();
 }
 
