@@ -9,11 +9,13 @@
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,6 +37,17 @@ const char *platformForTheSuite()
 bool onX11()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The events Qt's connection to the X server receives from a window.
+std::uint32_t eventsOfQtsConnection(xcb_window_t window)
+{
+    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const std::uint32_t events = reply ? reply->your_event_mask : 0;
+    std::free(reply);
+    return events;
 }
 
 // Another program's windows, and the window manager's part: the active
@@ -192,6 +205,46 @@ private slots:
         QVERIFY(!watcher.isActive());
         client.setFullScreen(second, true);
         QTRY_VERIFY(watcher.isActive());
+    }
+
+    // What the watcher asked of the X server on a window it followed is
+    // taken back when it moves on or goes, and no more: Qt's own windows
+    // keep the events Qt asked for.
+    void eventsAskedForAreGivenBack_data()
+    {
+        QTest::addColumn<bool>("qtsOwn");
+        QTest::addColumn<bool>("watcherGoes");
+        QTest::newRow("another program's, the focus moves on") << false << false;
+        QTest::newRow("another program's, the watcher goes") << false << true;
+        QTest::newRow("Qt's own, the focus moves on") << true << false;
+        QTest::newRow("Qt's own, the watcher goes") << true << true;
+    }
+    void eventsAskedForAreGivenBack()
+    {
+        if (!onX11())
+            QSKIP("Needs the suite's X server");
+        QFETCH(bool, qtsOwn);
+        QFETCH(bool, watcherGoes);
+        OtherClient client;
+        QWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        const xcb_window_t window = qtsOwn ? xcb_window_t(widget.winId()) : client.createWindow();
+        const std::uint32_t before = eventsOfQtsConnection(window);
+
+        auto watcher = std::make_unique<FullScreenWatcher>();
+        client.setFullScreen(window, true);
+        client.activate(window);
+        QTRY_VERIFY(watcher->isActive());
+        // Qt already hears of every change of its own windows.
+        QCOMPARE(eventsOfQtsConnection(window) == before, qtsOwn);
+        if (watcherGoes) {
+            watcher.reset();
+        } else {
+            client.activate(client.createWindow());
+            QTRY_VERIFY(!watcher->isActive());
+        }
+        QCOMPARE(eventsOfQtsConnection(window), before);
     }
 
     void unavailableWithoutX11()
