@@ -7,6 +7,7 @@
 #include "recordingstream.h"
 #include "testmain.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -115,16 +116,14 @@ private slots:
 
     void withoutAServerNothingHolds()
     {
-        const QByteArray server = qgetenv("PULSE_SERVER");
+        const auto restore = qScopeGuard([server = qgetenv("PULSE_SERVER")] { qputenv("PULSE_SERVER", server); });
         qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
-        {
-            MicrophoneWatcher watcher;
-            QSignalSpy changes(&watcher, &HoldSource::activeChanged);
-            QTest::qWait(MicrophoneWatcher::FirstRetryMs + 300);
-            QVERIFY(!watcher.isActive());
-            QCOMPARE(changes.size(), 0);
-        }
-        qputenv("PULSE_SERVER", server);
+        MicrophoneWatcher watcher;
+        QSignalSpy changes(&watcher, &HoldSource::activeChanged);
+        // Past the first look for it again.
+        QTest::qWait(MicrophoneWatcher::FirstRetryMs + 300);
+        QVERIFY(!watcher.isActive());
+        QCOMPARE(changes.size(), 0);
     }
 
     void aRestartedServerIsFollowed()
