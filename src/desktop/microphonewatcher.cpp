@@ -65,7 +65,18 @@ void MicrophoneWatcher::connectToServer()
     if (pa_context_connect(m_context.get(), nullptr,
                            pa_context_flags_t(PA_CONTEXT_NOFAIL | PA_CONTEXT_NOAUTOSPAWN), nullptr)
         < 0)
-        stateChanged();
+        lookAgainLater();
+}
+
+void MicrophoneWatcher::lookAgainLater()
+{
+    // The streams of a server that is gone record nothing. The context is
+    // done for; a new one is made later, from the event loop rather than
+    // from inside the context's own callback.
+    setActive(false);
+    pa_context_set_state_callback(m_context.get(), nullptr, nullptr);
+    m_retry.start(m_retryMs);
+    m_retryMs = std::min(m_retryMs * 2, LastRetryMs);
 }
 
 void MicrophoneWatcher::stateChanged()
@@ -73,21 +84,16 @@ void MicrophoneWatcher::stateChanged()
     switch (pa_context_get_state(m_context.get())) {
     case PA_CONTEXT_READY:
         m_retryMs = FirstRetryMs;
-        pa_operation_unref(pa_context_subscribe(
-            m_context.get(),
-            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SOURCE),
-            nullptr, nullptr));
+        if (pa_operation *subscribed = pa_context_subscribe(
+                m_context.get(),
+                pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SOURCE),
+                nullptr, nullptr))
+            pa_operation_unref(subscribed);
         listStreams();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        // The streams of a server that is gone record nothing. The context
-        // is done for; a new one is made later, from the event loop rather
-        // than from inside the context's own callback.
-        setActive(false);
-        pa_context_set_state_callback(m_context.get(), nullptr, nullptr);
-        m_retry.start(m_retryMs);
-        m_retryMs = std::min(m_retryMs * 2, LastRetryMs);
+        lookAgainLater();
         break;
     default:
         break;

@@ -23,9 +23,10 @@ struct pa_source_output_info;
 // libpulse runs on the GLib main context that Qt's event loop already
 // turns, and the server announces every change of its recording streams and
 // sources; each one brings a fresh listing of both. Without a sound server
-// the microphone is simply not in use; a server that goes away (or was never
-// there) is looked for again after 1 s, then less often, up to once in
-// 30 s, and at once where libpulse can wait for one to appear by itself.
+// the microphone is simply not in use. Where libpulse can see a server
+// appear on the session bus it waits for one; otherwise, and after a server
+// went away, the watcher looks again after 1 s, then less often, up to once
+// in 30 s.
 class MicrophoneWatcher : public HoldSource
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ private:
 
     void connectToServer();
     void stateChanged();
+    void lookAgainLater();
     void listStreams();
     void sourceListed(const pa_source_info *source);
     void streamListed(const pa_source_output_info *stream);
