@@ -2,8 +2,9 @@
 // a full-screen window), each on a server of the benchmark's own: a private
 // PulseAudio daemon, a private session bus and an Xvfb.
 // - the wake-ups per second the three add to an idle event loop while
-//   nothing changes (target 0), beside the same loop without them: counted
-//   as the process's voluntary context switches, all threads together;
+//   nothing changes (target 0), beside the same loop without them and with
+//   a 10 Hz poll instead: counted as the process's voluntary context
+//   switches, all threads together;
 // - the time from opening a recording stream (a call starting) to the
 //   microphone watcher's activeChanged(true).
 
@@ -48,17 +49,22 @@ void runEventLoop(int milliseconds)
     loop.exec();
 }
 
-void measureIdle(benchmark::State &state, bool withWatchers)
+enum class Idle { Bare, WithWatchers, PollingTenTimesASecond };
+
+void measureIdle(benchmark::State &state, Idle idle)
 {
     long switches = 0;
     for (auto _ : state) {
         std::unique_ptr<MicrophoneWatcher> microphone;
         std::unique_ptr<DoNotDisturbWatcher> doNotDisturb;
         std::unique_ptr<FullScreenWatcher> fullScreen;
-        if (withWatchers) {
+        QTimer poll;
+        if (idle == Idle::WithWatchers) {
             microphone = std::make_unique<MicrophoneWatcher>();
             doNotDisturb = std::make_unique<DoNotDisturbWatcher>();
             fullScreen = std::make_unique<FullScreenWatcher>();
+        } else if (idle == Idle::PollingTenTimesASecond) {
+            poll.start(100);
         }
         // Past their start-up: connected, first answers in.
         runEventLoop(500);
@@ -72,12 +78,19 @@ void measureIdle(benchmark::State &state, bool withWatchers)
 
 void BM_IdleWakeUps_WithoutWatchersBaseline(benchmark::State &state)
 {
-    measureIdle(state, false);
+    measureIdle(state, Idle::Bare);
+}
+
+// What a watcher that polled ten times a second would add: the measure sees
+// wake-ups of that size.
+void BM_IdleWakeUps_TenHertzPollingCalibration(benchmark::State &state)
+{
+    measureIdle(state, Idle::PollingTenTimesASecond);
 }
 
 void BM_IdleWakeUps(benchmark::State &state)
 {
-    measureIdle(state, true);
+    measureIdle(state, Idle::WithWatchers);
 }
 
 void BM_CallStartToHold(benchmark::State &state)
@@ -116,6 +129,7 @@ void BM_CallStartToHold(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_IdleWakeUps_WithoutWatchersBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IdleWakeUps_TenHertzPollingCalibration)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_IdleWakeUps)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CallStartToHold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
