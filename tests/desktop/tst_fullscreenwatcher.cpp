@@ -31,6 +31,10 @@ const char *platformForTheSuite()
         return "offscreen";
     }
     qputenv("DISPLAY", server.display().toLocal8Bit());
+    // Without a session bus, Qt's desktop integration would have libdbus try
+    // to start one through the X server (which leaks, and is no part of
+    // what is tested here).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     return "xcb";
 }
 
