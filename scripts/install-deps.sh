@@ -18,6 +18,9 @@ packages=(
     # the zones whose clock changes the working hours are tested over, and a
     # faked wall clock for the program run across a weekend
     tzdata faketime
+    # the watchers of the microphone and of a full-screen window, and the
+    # X server their tests run
+    libpulse-dev libpulse-mainloop-glib0 libxcb1-dev xvfb
     "$@"
 )
 

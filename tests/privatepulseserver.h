@@ -24,7 +24,11 @@
 class PrivatePulseServer
 {
 public:
-    ~PrivatePulseServer()
+    ~PrivatePulseServer() { stop(); }
+
+    // Ends the daemon, as a crash or a restart of the sound server would; a
+    // later start() brings it back at the same address.
+    void stop()
     {
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.terminate();

@@ -13,10 +13,15 @@
 
 #include <cstdlib>
 
-#define PARLOWEN_TEST_MAIN(TestClass)                                          \
+#define PARLOWEN_TEST_MAIN(TestClass) PARLOWEN_TEST_MAIN_ON(TestClass, "offscreen")
+
+// The same on another Qt platform: `platform` is evaluated first thing in
+// main() and gives the platform's name (a suite may start an X server of its
+// own there).
+#define PARLOWEN_TEST_MAIN_ON(TestClass, platform)                             \
     int main(int argc, char **argv)                                            \
     {                                                                          \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                               \
+        qputenv("QT_QPA_PLATFORM", platform);                                  \
         if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))                    \
             qputenv("SDL_AUDIODRIVER", "dummy");                               \
         QTemporaryDir configHome;                                              \

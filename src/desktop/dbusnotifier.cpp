@@ -1,5 +1,6 @@
 #include "desktop/dbusnotifier.h"
 
+#include "desktop/notificationservice.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 
@@ -14,9 +15,10 @@
 
 namespace {
 
-const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+using NotificationService::Interface;
+using NotificationService::ObjectPath;
+using NotificationService::Service;
+
 // The actions as key and label: the notification's default action (a click
 // on it) shows the event, the button snoozes it.
 const QString ShowAction = QStringLiteral("default");
@@ -97,7 +99,7 @@ void DBusNotifier::askInhibited(const QString &eventName, const QString &body)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(
         Service, ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << Interface << QStringLiteral("Inhibited");
+    get << Interface << NotificationService::InhibitedProperty;
     auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(get, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, eventName, body](QDBusPendingCallWatcher *call) {

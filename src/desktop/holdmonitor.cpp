@@ -1,5 +1,9 @@
 #include "desktop/holdmonitor.h"
 
+#include "desktop/donotdisturbwatcher.h"
+#include "desktop/fullscreenwatcher.h"
+#include "desktop/microphonewatcher.h"
+
 #include "desktop/holdsource.h"
 #include "desktop/screenlockwatcher.h"
 #include "schedule/countdowncontroller.h"
@@ -31,9 +35,10 @@ HoldMonitor *HoldMonitor::forDesktop(CountDownController *countDown, QObject *pa
             &CountDownController::interruptPlay);
     return new HoldMonitor(countDown,
                            {
+                               {Settings::Hold::Microphone, new MicrophoneWatcher},
+                               {Settings::Hold::DoNotDisturb, new DoNotDisturbWatcher},
+                               {Settings::Hold::FullScreen, new FullScreenWatcher},
                                {Settings::Hold::Locked, screenLock},
-                               // The microphone, do-not-disturb and full-screen
-                               // watchers plug in here, one line each.
                            },
                            parent);
 }

@@ -2,8 +2,8 @@
 // stand-in for the desktop's notification service.
 
 #include "desktop/dbusnotifier.h"
-#include "platform/settings.h"
 #include "fakenotificationservice.h"
+#include "platform/settings.h"
 #include "privatesessionbus.h"
 #include "testmain.h"
 
@@ -14,51 +14,11 @@
 #include <QIcon>
 #include <QSignalSpy>
 
-namespace {
-const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
-} // namespace
-
-// One that does, and counts how often it was asked.
-class InhibitingNotificationService : public FakeNotificationService
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-    Q_PROPERTY(bool Inhibited READ inhibited)
-
-public:
-    bool inhibited() const
-    {
-        ++asked;
-        return doNotDisturb;
-    }
-    bool doNotDisturb = false;
-    mutable int asked = 0;
-};
-
 class TestDBusNotifier : public QObject
 {
     Q_OBJECT
 
-    // Puts a service on the bus for as long as it lives.
-    struct Registration
-    {
-        QDBusConnection connection;
-        Registration(const QDBusConnection &bus, QObject *service)
-            : connection(bus)
-        {
-            QVERIFY(connection.registerObject(ObjectPath, service,
-                                              QDBusConnection::ExportAllSlots
-                                                  | QDBusConnection::ExportAllSignals
-                                                  | QDBusConnection::ExportAllProperties));
-            QVERIFY(connection.registerService(Service));
-        }
-        ~Registration()
-        {
-            connection.unregisterService(Service);
-            connection.unregisterObject(ObjectPath);
-        }
-    };
+    using Registration = ServiceRegistration;
 
     static QString Text(const QVariant &hint) { return hint.toString(); }
 

@@ -55,6 +55,7 @@ foreach(field
         "Package: parlowen" "Version: ${VERSION}" "Architecture: ${architecture}"
         # Worked out by dpkg-shlibdeps from the linked libraries...
         "libqt6widgets6 (>=" "libqt6network6 (>=" "libsdl2-2.0-0 (>=" "libsndfile1 (>="
+        "libpulse-mainloop-glib0 (>=" "libxcb1 (>="
         # ...and what the program loads without linking it.
         "qt6-qpa-plugins" "fonts-dejavu-core" "espeak-ng-data")
     string(FIND "${out}" "${field}" at)

@@ -1,0 +1,268 @@
+// A full-screen window with the focus, under an X server of the suite's own:
+// another X client's window, whose state and activation the test sets on the
+// server as a window manager would. Run a second time without X11, where the
+// watcher says why it cannot know.
+
+#include "desktop/fullscreenwatcher.h"
+#include "privatexserver.h"
+#include "testmain.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The suite's X server, unless it is to run where there is none.
+const char *platformForTheSuite()
+{
+    if (qEnvironmentVariableIsSet("PARLOWEN_TEST_WITHOUT_X11"))
+        return "offscreen";
+    static PrivateXServer server;
+    static const QString problem = server.start();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "No X server for the suite: %s\n", qPrintable(problem));
+        return "offscreen";
+    }
+    qputenv("DISPLAY", server.display().toLocal8Bit());
+    // Without a session bus, Qt's desktop integration would have libdbus try
+    // to start one through the X server (which leaks, and is no part of
+    // what is tested here).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    return "xcb";
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The events Qt's connection to the X server receives from a window.
+std::uint32_t eventsOfQtsConnection(xcb_window_t window)
+{
+    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const std::uint32_t events = reply ? reply->your_event_mask : 0;
+    std::free(reply);
+    return events;
+}
+
+// Another program's windows, and the window manager's part: the active
+// window on the root and each window's state.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    bool isConnected() const { return !xcb_connection_has_error(m_connection); }
+
+    xcb_window_t createWindow()
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 320, 240, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
+
+    void setFullScreen(xcb_window_t window, bool fullScreen)
+    {
+        // A state with something else in it, as a real one usually has.
+        QList<xcb_atom_t> state{atom("_NET_WM_STATE_ABOVE")};
+        if (fullScreen)
+            state << atom("_NET_WM_STATE_FULLSCREEN");
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"),
+                            XCB_ATOM_ATOM, 32, state.size(), state.constData());
+        sync();
+    }
+
+    void activate(xcb_window_t window)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &window);
+        sync();
+    }
+
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        sync();
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    // Until the server has done everything asked so far.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+enum class Change { Nothing, LeaveFullScreen, DestroyWindow, ActivateWindow, EnterFullScreen };
+
+} // namespace
+
+class TestFullScreenWatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The window is another program's; "active" means the window manager
+    // names it on the root, else a second window is the active one.
+    void followsTheActiveWindow_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("full screen and active") << true << true << true << Change::Nothing << true;
+        QTest::newRow("full screen, another window active") << true << false << false << Change::Nothing << false;
+        QTest::newRow("active, not full screen") << false << true << false << Change::Nothing << false;
+        QTest::newRow("its full screen ends") << true << true << true << Change::LeaveFullScreen << false;
+        QTest::newRow("it is closed") << true << true << true << Change::DestroyWindow << false;
+        QTest::newRow("it becomes active") << true << false << false << Change::ActivateWindow << true;
+        QTest::newRow("it goes full screen") << false << true << false << Change::EnterFullScreen << true;
+    }
+    void followsTheActiveWindow()
+    {
+        if (!onX11())
+            QSKIP("Needs the suite's X server");
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, active);
+        QFETCH(bool, before);
+        QFETCH(Change, change);
+        QFETCH(bool, after);
+
+        OtherClient client;
+        QVERIFY(client.isConnected());
+        const xcb_window_t window = client.createWindow();
+        const xcb_window_t other = client.createWindow();
+        client.setFullScreen(window, fullScreen);
+        client.activate(active ? window : other);
+
+        FullScreenWatcher watcher;
+        QVERIFY(watcher.isAvailable());
+        QCOMPARE(watcher.isActive(), before);
+        // The events of the set-up are behind us, so that only the change
+        // can bring what follows.
+        QTest::qWait(50);
+        QCOMPARE(watcher.isActive(), before);
+        QSignalSpy changes(&watcher, &HoldSource::activeChanged);
+
+        switch (change) {
+        case Change::Nothing:
+            break;
+        case Change::LeaveFullScreen:
+            client.setFullScreen(window, false);
+            break;
+        case Change::DestroyWindow:
+            client.destroy(window);
+            break;
+        case Change::ActivateWindow:
+            client.activate(window);
+            break;
+        case Change::EnterFullScreen:
+            client.setFullScreen(window, true);
+            break;
+        }
+        QTRY_COMPARE(watcher.isActive(), after);
+        QCOMPARE(changes.size(), before == after ? 0 : 1);
+    }
+
+    // Once the focus has moved on, the former window's state is not the
+    // active one's.
+    void aWindowLeftBehindNoLongerCounts()
+    {
+        if (!onX11())
+            QSKIP("Needs the suite's X server");
+        OtherClient client;
+        const xcb_window_t first = client.createWindow();
+        const xcb_window_t second = client.createWindow();
+        client.activate(first);
+        FullScreenWatcher watcher;
+        client.activate(second);
+        client.setFullScreen(first, true);
+        client.setFullScreen(second, false);
+        QTest::qWait(100);
+        QVERIFY(!watcher.isActive());
+        client.setFullScreen(second, true);
+        QTRY_VERIFY(watcher.isActive());
+    }
+
+    // What the watcher asked of the X server on a window it followed is
+    // taken back when it moves on or goes, and no more: Qt's own windows
+    // keep the events Qt asked for.
+    void eventsAskedForAreGivenBack_data()
+    {
+        QTest::addColumn<bool>("qtsOwn");
+        QTest::addColumn<bool>("watcherGoes");
+        QTest::newRow("another program's, the focus moves on") << false << false;
+        QTest::newRow("another program's, the watcher goes") << false << true;
+        QTest::newRow("Qt's own, the focus moves on") << true << false;
+        QTest::newRow("Qt's own, the watcher goes") << true << true;
+    }
+    void eventsAskedForAreGivenBack()
+    {
+        if (!onX11())
+            QSKIP("Needs the suite's X server");
+        QFETCH(bool, qtsOwn);
+        QFETCH(bool, watcherGoes);
+        OtherClient client;
+        QWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        const xcb_window_t window = qtsOwn ? xcb_window_t(widget.winId()) : client.createWindow();
+        const std::uint32_t before = eventsOfQtsConnection(window);
+
+        auto watcher = std::make_unique<FullScreenWatcher>();
+        client.setFullScreen(window, true);
+        client.activate(window);
+        QTRY_VERIFY(watcher->isActive());
+        // Qt already hears of every change of its own windows.
+        QCOMPARE(eventsOfQtsConnection(window) == before, qtsOwn);
+        if (watcherGoes) {
+            watcher.reset();
+        } else {
+            client.activate(client.createWindow());
+            QTRY_VERIFY(!watcher->isActive());
+        }
+        QCOMPARE(eventsOfQtsConnection(window), before);
+    }
+
+    void unavailableWithoutX11()
+    {
+        if (onX11())
+            QSKIP("Runs where there is no X11");
+        FullScreenWatcher watcher;
+        QVERIFY(!watcher.isAvailable());
+        QVERIFY(!watcher.isActive());
+        QCOMPARE(watcher.unavailableReason(),
+                 QStringLiteral("Not available on this desktop: only an X11 session shows which "
+                                "window is full screen."));
+    }
+};
+
+PARLOWEN_TEST_MAIN_ON(TestFullScreenWatcher, platformForTheSuite())
+#include "tst_fullscreenwatcher.moc"
