@@ -49,8 +49,17 @@ public slots:
         requests << Request{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout};
         return replacesId != 0 ? replacesId : ++m_lastId;
     }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
     void CloseNotification(uint) {}
+
+signals:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+
+public:
+    QStringList capabilities{QStringLiteral("body")};
+    // The id of the last new notification.
+    uint lastId() const { return m_lastId; }
 
 private:
     uint m_lastId = 0;

@@ -161,14 +161,6 @@ const QString TemplateTitle = QStringLiteral("Morvane (version 0.02)");
 const QString Question = QStringLiteral("This document has been modified\n\n\rDo you want to save");
 const QString NotRecorded = QStringLiteral("<not recorded>");
 
-// Processor time of the calling thread.
-qint64 threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // Selects a row as a click on its texts does.
 void clickRow(CSchedulerDlg &dlg, int row)
 {
@@ -1055,7 +1047,9 @@ private slots:
         QCOMPARE(::unlink(realName.constData()), 0);
     }
 
-    void largeScheduleOpensQuickly()
+    // How fast it loads is measured in bench/ (bench_schedulefile); here,
+    // that all of it arrives, in the window's order.
+    void largeScheduleLoadsWhole()
     {
         // 100,000 records, each with its own name.
         QByteArray data;
@@ -1070,17 +1064,10 @@ private slots:
         CSchedulerDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        const qint64 before = threadCpuMs();
         dlg.LoadSchedule(workFile("large.sked"));
-        const qint64 elapsed = threadCpuMs() - before;
         QCOMPARE(dlg.eventTable()->rowCount(), 100000);
         QCOMPARE(dlg.eventTable()->text(0, EventTable::EventName), QStringLiteral("Event 99999"));
         QCOMPARE(dlg.eventTable()->text(99999, EventTable::EventName), QStringLiteral("Event 0"));
-        qInfo("100,000 records loaded in %lld ms of processor time", elapsed);
-        // Well under a second. Processor time, not wall time, so that other
-        // builds on the machine do not count; the bound still catches work
-        // that grows with the square of the records, which takes minutes.
-        QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
     }
 
 private:

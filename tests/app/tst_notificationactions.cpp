@@ -15,11 +15,6 @@
 #include <QDBusConnection>
 #include <QLoggingCategory>
 
-namespace {
-const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString ObjectPath = QStringLiteral("/org/freedesktop/Notifications");
-} // namespace
-
 class TestNotificationActions : public QObject
 {
     Q_OBJECT
