@@ -10,7 +10,7 @@
 #include "mainwindowcontrols.h"
 #include "modalanswer.h"
 #include "smallfilesystem.h"
-#include "specialfiles.h"
+#include "nonregularfiles.h"
 #include "testmain.h"
 #include "testwaves.h"
 

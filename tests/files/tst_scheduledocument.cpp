@@ -6,7 +6,7 @@
 #include "platform/userdatadirectory.h"
 #include "eventnames.h"
 #include "smallfilesystem.h"
-#include "specialfiles.h"
+#include "nonregularfiles.h"
 #include "testmain.h"
 
 #include <QDir>

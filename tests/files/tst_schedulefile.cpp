@@ -1,6 +1,6 @@
 #include "files/schedulefile.h"
 #include "schedule/eventtable.h"
-#include "specialfiles.h"
+#include "nonregularfiles.h"
 #include "testmain.h"
 
 #include <QBuffer>
