@@ -313,7 +313,53 @@ void CEventListCtrl::paintEvent(QPaintEvent *event)
             }
         }
     }
-    QTreeView::paintEvent(event);
+    paintRows(event->region().boundingRect());
+}
+
+// QTreeView's own painting asks the X server where the pointer is on every
+// repaint, for tree branches a flat list never has: a round trip each second
+// while the count-down runs. Every row is drawn by drawRow() anyway, so the
+// rows the repaint reaches are drawn here, from the top one down.
+void CEventListCtrl::paintRows(const QRect &area)
+{
+    const QAbstractItemModel *rows = model();
+    if (!rows || rows->columnCount() == 0)
+        return;
+    // Rows all have one height, and the first column is never empty.
+    const QModelIndex top = indexAt(QPoint(header()->sectionViewportPosition(0), area.top()));
+    if (!top.isValid())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect topRect = visualRect(top.siblingAtColumn(0));
+    option.rect = QRect(0, topRect.top(), viewport()->width(), topRect.height());
+    for (int row = top.row(); row < rows->rowCount() && option.rect.top() <= area.bottom(); ++row) {
+        drawRow(&painter, option, rows->index(row, 0));
+        option.rect.translate(0, option.rect.height());
+    }
+}
+
+void CEventListCtrl::showEvent(QShowEvent *event)
+{
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    QTreeView::showEvent(event);
+}
+
+bool CEventListCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    // The count-down changes the rows every second, all day; a minimised
+    // window is not seen, so its rows are not painted until it is restored
+    // (which repaints them as they stand then). Hidden, Qt paints nothing
+    // anyway.
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        viewport()->setUpdatesEnabled(!window()->isMinimized());
+    return QTreeView::eventFilter(watched, event);
 }
 
 void CEventListCtrl::focusInEvent(QFocusEvent *event)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QTreeView>
 
 class EventTable;
@@ -75,6 +76,8 @@ signals:
     void keyDown(int key);
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
     void paintEvent(QPaintEvent *event) override;
@@ -86,8 +89,11 @@ protected:
 
 private:
     void RepaintSelectedRows();
+    void paintRows(const QRect &area);
 
     int m_nHighlightMode = HighlightColumns;
     QList<QPixmap> m_images;
     QList<Qt::Alignment> m_alignments;
+    // The window whose minimising stops the rows' painting.
+    QPointer<QWidget> m_watchedWindow;
 };

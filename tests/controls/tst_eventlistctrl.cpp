@@ -23,8 +23,12 @@ struct ListFixture
     CEventListCtrl *list = new CEventListCtrl;
     QLineEdit *other = new QLineEdit;
 
-    explicit ListFixture(int rows = 3)
+    explicit ListFixture(int rows = 3, CEventListCtrl *view = nullptr)
     {
+        if (view) {
+            delete list;
+            list = view;
+        }
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(list);
         layout->addWidget(other);
@@ -63,6 +67,26 @@ struct ListFixture
     int rowY(int row) const { return list->visualRect(table.index(row, 0)).center().y(); }
     QRect cell(int row, int column) const { return list->visualRect(table.index(row, column)); }
     QColor highlight() const { return list->palette().color(QPalette::Highlight); }
+};
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The list painted by QTreeView's own row loop, which the list replaces:
+// what it paints is the reference.
+class TreeViewPaintedList : public CEventListCtrl
+{
+protected:
+    void paintEvent(QPaintEvent *event) override { QTreeView::paintEvent(event); }
 };
 
 // True when every pixel of the rectangle has the colour.
@@ -248,20 +272,72 @@ private slots:
         QTRY_COMPARE(shown(), White);
 
         // The widening does not feed itself: the list comes to rest.
-        int paints = 0;
-        struct Counter : QObject
-        {
-            int *count;
-            explicit Counter(int *c) : count(c) {}
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                *count += event->type() == QEvent::Paint;
-                return false;
-            }
-        } counter(&paints);
-        f.list->viewport()->installEventFilter(&counter);
+        const PaintCounter counter(f.list->viewport());
         QTest::qWait(200);
-        QCOMPARE(paints, 0);
+        QCOMPARE(counter.paints, 0);
+    }
+
+    // The list draws its rows itself, without QTreeView's row loop (which
+    // asks the X server for the pointer on every repaint): scrolled, in
+    // every highlight mode, with a selection, painted whole or in part, the
+    // pixels are those QTreeView's loop paints.
+    void paintsTheRowsAsTheTreeViewDoes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<bool>("partly");
+        QTest::newRow("top") << int(CEventListCtrl::HighlightColumns) << 0 << false;
+        QTest::newRow("scrolled") << int(CEventListCtrl::HighlightColumns) << 27 << false;
+        QTest::newRow("scrolled, part of the rows") << int(CEventListCtrl::HighlightColumns) << 27 << true;
+        QTest::newRow("label") << int(CEventListCtrl::HighlightLabel) << 5 << false;
+        QTest::newRow("client width") << int(CEventListCtrl::HighlightClientWidth) << 40 << false;
+    }
+
+    void paintsTheRowsAsTheTreeViewDoes()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, scrolledTo);
+        QFETCH(bool, partly);
+        ListFixture own(60);
+        ListFixture reference(60, new TreeViewPaintedList);
+        for (ListFixture *f : {&own, &reference}) {
+            f->list->SetHighlightMode(mode);
+            f->list->setColumnWidth(1, 60); // room right of the columns
+            f->list->selectionModel()->select(f->table.index(scrolledTo + 1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            f->list->scrollTo(f->table.index(scrolledTo, 0), QAbstractItemView::PositionAtTop);
+            f->table.setText(scrolledTo + 2, EventTable::StartIn, QStringLiteral("00:00:42"));
+            QCoreApplication::processEvents();
+        }
+        // Part of two rows, from inside the first column on.
+        const auto image = [partly, scrolledTo](const ListFixture &f) {
+            QWidget *viewport = f.list->viewport();
+            const QRect part(30, f.rowY(scrolledTo + 1), 200, 30);
+            return (partly ? viewport->grab(part) : viewport->grab()).toImage();
+        };
+        QCOMPARE(image(own), image(reference));
+    }
+
+    // All day the count-down changes the rows every second; a minimised
+    // window's rows are not painted, and are painted as they stand once it
+    // is restored.
+    void aMinimisedWindowsRowsArePaintedOnlyWhenRestored()
+    {
+        ListFixture f;
+        ListFixture unminimised;
+        PaintCounter counter(f.list->viewport());
+        f.window.showMinimized();
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        for (ListFixture *list : {&f, &unminimised})
+            for (int row = 0; row < 3; ++row)
+                list->table.setText(row, EventTable::StartIn, QStringLiteral("00:00:1%1").arg(row));
+        QTest::qWait(100);
+        QCOMPARE(counter.paints, 0);
+
+        f.window.showNormal();
+        QTRY_VERIFY(counter.paints > 0);
+        QCOMPARE(f.render(), unminimised.render());
     }
 
     // Under a dark colour scheme the theme's text is light; on the rows'
