@@ -158,6 +158,7 @@ void CountDownController::describeHolds(ScheduleStatus &status) const
 
 void CountDownController::restartFromIntervals()
 {
+    const EventTable::ChangeBatch batch(*m_table);
     for (int row = 0; row < m_table->rowCount(); ++row) {
         if (m_table->isEnabled(row))
             m_table->setText(row, EventTable::StartIn,

@@ -2,6 +2,9 @@
 
 #include "schedule/timetext.h"
 
+#include <algorithm>
+#include <utility>
+
 EventTable::EventTable(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -91,8 +94,37 @@ void EventTable::setText(int row, int column, const QString &text)
     cell = text;
     if (column == StartIn)
         m_due.forget(row);
+    textChanged(row, column);
+}
+
+void EventTable::textChanged(int row, int column)
+{
+    if (m_batchDepth > 0) {
+        m_batched |= QRect(column, row, 1, 1);
+        return;
+    }
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+EventTable::ChangeBatch::ChangeBatch(EventTable &table)
+    : m_table(table)
+{
+    ++m_table.m_batchDepth;
+}
+
+EventTable::ChangeBatch::~ChangeBatch()
+{
+    if (--m_table.m_batchDepth > 0 || m_table.m_batched.isNull())
+        return;
+    const QRect cells = std::exchange(m_table.m_batched, QRect());
+    // Rows removed meanwhile are not told of.
+    const int lastRow = std::min(cells.bottom(), m_table.rowCount() - 1);
+    if (cells.top() > lastRow)
+        return;
+    emit m_table.dataChanged(m_table.index(cells.top(), cells.left()),
+                             m_table.index(lastRow, cells.right()),
+                             {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 int EventTable::imageIndex(int row) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -70,6 +71,22 @@ public:
     // first row: one model change however many rows there are.
     void insertAtTop(const QList<EventRow> &rows);
 
+    // Gathers the text changes made while it lives into one dataChanged
+    // over the cells they span, sent when it goes: the count-down changes
+    // every row's "Start in" each second, and a view or a listener then
+    // hears of it once rather than once per row.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(EventTable &table);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        EventTable &m_table;
+    };
+
     const EventRow &row(int row) const { return m_rows.at(row); }
     void clear();
 
@@ -81,8 +98,13 @@ public:
 private:
     bool isValidCell(int row, int column) const;
 
+    void textChanged(int row, int column);
+
     QList<EventRow> m_rows;
     DueRecord m_due;
+    // The cells changed under a ChangeBatch, not told yet.
+    int m_batchDepth = 0;
+    QRect m_batched;
 };
 
 // The warning that names the events whose "Start in" or "Interval" is not a

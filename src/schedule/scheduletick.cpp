@@ -52,6 +52,7 @@ TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWin
     // row already waiting then goes before it, and a row whose interval is
     // 00:00:00 lets every other due row fire before it fires again. A row
     // found at 00:00:00 without a mark is due from this tick.
+    const EventTable::ChangeBatch batch(table);
     QList<int> unmarked;
     const int dueLongest = RowDueLongest(table, &unmarked);
     const int toFire = mayFire ? dueLongest : -1;

@@ -4,6 +4,8 @@
 #include "schedule/scheduletick.h"
 #include "testmain.h"
 
+#include <QSignalSpy>
+
 #include <functional>
 #include <numeric>
 #include <system_error>
@@ -144,6 +146,46 @@ private slots:
         QVERIFY(f.waitForWorker());
         f.tick();
         QCOMPARE(f.startIn(0), QStringLiteral("00:09:59"));
+    }
+
+    // A view or a listener hears of a tick once, whatever the number of
+    // rows it changed: a signal per row, each second, all day, is work for
+    // nothing. The one change spans the rows that changed, firing or not.
+    void aTickIsToldInOneChange_data()
+    {
+        QTest::addColumn<QString>("firstStartIn");
+        QTest::addColumn<int>("firedRow");
+        QTest::newRow("counting") << QStringLiteral("00:00:07") << -1;
+        QTest::newRow("the first row fires") << QStringLiteral("00:00:00") << 0;
+    }
+
+    void aTickIsToldInOneChange()
+    {
+        QFETCH(QString, firstStartIn);
+        QFETCH(int, firedRow);
+        Fixture f({row(firstStartIn, QStringLiteral("00:10:00")),
+                   row(QStringLiteral("00:01:00"), QStringLiteral("00:10:00")),
+                   row(QStringLiteral("00:02:00"), QStringLiteral("00:10:00"), QStringLiteral("1*"),
+                       EventTable::DisabledImage),
+                   row(QStringLiteral("00:03:00"), QStringLiteral("00:10:00"))});
+        f.holdWorkers();
+        QSignalSpy changes(&f.table, &QAbstractItemModel::dataChanged);
+        f.tick();
+        QCOMPARE(f.last.firedRow, firedRow);
+        QCOMPARE(changes.size(), 1);
+        const int firstChanged = 0;
+        const int lastChanged = firedRow == 0 ? 0 : 3; // nothing counts during a play
+        QCOMPARE(changes[0][0].value<QModelIndex>(), f.table.index(firstChanged, EventTable::StartIn));
+        QCOMPARE(changes[0][1].value<QModelIndex>(), f.table.index(lastChanged, EventTable::StartIn));
+        f.endPlay();
+        // A tick that changes nothing says nothing.
+        f.table.setText(0, EventTable::StartIn, QStringLiteral("00:00:00"));
+        f.table.setImageIndex(0, EventTable::DisabledImage);
+        for (int r = 1; r < 4; ++r)
+            f.table.setImageIndex(r, EventTable::DisabledImage);
+        changes.clear();
+        f.tick();
+        QCOMPARE(changes.size(), 0);
     }
 
     void anEmptyStartInFiresAtOnce()
