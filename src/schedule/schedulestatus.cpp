@@ -1,7 +1,9 @@
 #include "schedule/schedulestatus.h"
 
 #include "schedule/countdowncontroller.h"
+#include "schedule/countdown.h"
 #include "schedule/schedulepause.h"
+#include "schedule/timetext.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -66,9 +68,18 @@ QString StatusHeadline(const ScheduleStatus &status, const QDateTime &now)
 QString StatusText(const ScheduleStatus &status, const QDateTime &now)
 {
     QString text = StatusHeadline(status, now);
-    if (status.next)
-        text += QStringLiteral("\nNext: %1, Start in %2").arg(status.next->name, status.next->startIn);
-    return text;
+    if (!status.next)
+        return text;
+    // While the count-down counts, the moment it reaches the event: a text
+    // that stays true from one second to the next, so that it is not sent
+    // to the tray anew every second. Standing still, its "Start in".
+    const bool counting = status.state == ScheduleStatus::State::Running
+                          || status.state == ScheduleStatus::State::Holding;
+    if (counting)
+        return text + QStringLiteral("\nNext: %1 at %2")
+                          .arg(status.next->name,
+                               moment(now.addSecs(SecondsLeft(ParseTimeText(status.next->startIn))), now));
+    return text + QStringLiteral("\nNext: %1, Start in %2").arg(status.next->name, status.next->startIn);
 }
 
 ScheduleStatus CurrentStatus(const CountDownController &countDown, const SchedulePause &pause,

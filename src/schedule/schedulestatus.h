@@ -67,5 +67,7 @@ QString StatusHeadline(const ScheduleStatus &status, const QDateTime &now);
 // has any: the minutes that pauses, holds and working hours are set in.
 QString MinuteTimeFormat(const QLocale &locale);
 
-// The headline, and on a second line the event due next with its "Start in".
+// The headline, and on a second line the event due next: with the time of
+// day it fires while the count-down counts, with its "Start in" while it
+// stands still.
 QString StatusText(const ScheduleStatus &status, const QDateTime &now);

@@ -119,10 +119,8 @@ private slots:
         QVERIFY(w.dlg.IsToolbarButtonEnabled(CommandId::ScheduleStop));
         QTRY_VERIFY(!w.item("Start")->isEnabled());
         QVERIFY(w.item("Stop")->isEnabled());
-        // The tooltip follows the tick.
-        QTRY_COMPARE_WITH_TIMEOUT(w.toolTip(),
-                                  QStringLiteral("Parlowen: running\nNext: Tea, Start in 00:09:59"),
-                                  3000);
+        // Counting, the tooltip names the time of day the event fires.
+        QTRY_VERIFY(w.toolTip().startsWith(QStringLiteral("Parlowen: running\nNext: Tea at ")));
 
         w.item("Stop")->trigger();
         QVERIFY(!w.dlg.isScheduleRunning());

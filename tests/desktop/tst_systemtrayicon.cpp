@@ -97,7 +97,7 @@ private slots:
         status.schedule.state = ScheduleStatus::State::Running;
         QTest::newRow("running, no events") << status << "Parlowen: running";
         status.schedule.next = NextEvent{0, QStringLiteral("Drink water"), QStringLiteral("00:41:07")};
-        QTest::newRow("running") << status << "Parlowen: running\nNext: Drink water, Start in 00:41:07";
+        QTest::newRow("running") << status << "Parlowen: running\nNext: Drink water at %1";
         status.schedule.state = ScheduleStatus::State::Stopped;
         QTest::newRow("stopped") << status << "Parlowen: stopped\nNext: Drink water, Start in 00:41:07";
         status.schedule.next->name.clear();
@@ -109,7 +109,7 @@ private slots:
         status.schedule.waiting = {QStringLiteral("Stretch")};
         QTest::newRow("holding")
             << status
-            << "Parlowen: holding (microphone in use) \u2014 Stretch waits\nNext: Drink water, Start in 00:41:07";
+            << "Parlowen: holding (microphone in use) \u2014 Stretch waits\nNext: Drink water at %1";
         status.schedule.state = ScheduleStatus::State::Paused;
         status.schedule.reason = QStringLiteral("screen locked");
         status.schedule.waiting.clear();
@@ -121,9 +121,20 @@ private slots:
     {
         QFETCH(TrayStatus, status);
         QFETCH(QString, toolTip);
+        // %1: the time of day the next event fires, as the status text puts
+        // it at the clock's reading before and after (the minute may turn).
+        const auto firesAt = [&status] {
+            const QString text = StatusText(status.schedule, QDateTime::currentDateTime());
+            return text.mid(text.lastIndexOf(QStringLiteral(" at ")) + 4);
+        };
+        const QString before = firesAt();
         SystemTrayIcon tray([] { return true; });
         tray.setStatus(status);
-        QCOMPARE(tray.systemTrayIcon()->toolTip(), toolTip);
+        const QString shown = tray.systemTrayIcon()->toolTip();
+        if (!toolTip.contains(QStringLiteral("%1")))
+            QCOMPARE(shown, toolTip);
+        else if (shown != toolTip.arg(before))
+            QCOMPARE(shown, toolTip.arg(firesAt()));
     }
 
     void showsTheScheduleState_data()

@@ -65,9 +65,19 @@ private slots:
         QFETCH(QString, headline);
         const QDateTime now(QDate(2027, 3, 17), QTime(13, 5, 12));
         QCOMPARE(StatusHeadline(status, now), headline);
-        // The event due next goes on a line of its own.
+        // The event due next goes on a line of its own: while the
+        // count-down counts, with the time it fires, which stays the same
+        // from one tick to the next; standing still, with its "Start in".
+        const bool counting = status.state == ScheduleStatus::State::Running
+                              || status.state == ScheduleStatus::State::Holding;
         status.next = NextEvent{3, QStringLiteral("Tea"), QStringLiteral("00:12:00")};
-        QCOMPARE(StatusText(status, now), headline + QStringLiteral("\nNext: Tea, Start in 00:12:00"));
+        const QString text = StatusText(status, now);
+        QCOMPARE(text, headline
+                           + (counting ? QStringLiteral("\nNext: Tea at 13:17")
+                                       : QStringLiteral("\nNext: Tea, Start in 00:12:00")));
+        status.next->startIn = QStringLiteral("00:11:59");
+        if (counting)
+            QCOMPARE(StatusText(status, now.addSecs(1)), text);
     }
 };
 
