@@ -9,6 +9,7 @@
 #include "app/modalrunthroughtray.h"
 #include "app/outerminimumsize.h"
 #include "app/preferencesdlg.h"
+#include "app/whenfirstshown.h"
 #include "controls/eventlistctrl.h"
 #include "desktop/desktopconnector.h"
 #include "desktop/holdmonitor.h"
@@ -101,11 +102,21 @@ CSchedulerDlg::CSchedulerDlg(QWidget *parent, const QString &startupSchedule)
     OnCreate();
     OnInitDialog();
 
-    m_desktop = new DesktopConnector(this, this);
-    m_desktop->followSchedule(&m_countDown, &m_pause);
+    // The tray, notifications, the program's bus service and the watchers
+    // of what holds reminders back are not needed to show the window.
+    new WhenFirstShown(this, [this] { desktop(); });
     m_run = new ModalRunThroughTray(this);
     if (const QString unreadableHours = ApplyKeptWorkingHours(m_countDown); !unreadableHours.isEmpty())
         ShowMessageBox(this, unreadableHours, QStringLiteral("Warning"));
+}
+
+DesktopConnector *CSchedulerDlg::desktop()
+{
+    if (!m_desktop) {
+        m_desktop = new DesktopConnector(this, this);
+        m_desktop->followSchedule(&m_countDown, &m_pause);
+    }
+    return m_desktop;
 }
 
 CSchedulerDlg::~CSchedulerDlg()
@@ -346,7 +357,7 @@ void CSchedulerDlg::ShowScheduleRunning(bool running)
 {
     EnableToolbarButton(CommandId::ScheduleStart, !running);
     EnableToolbarButton(CommandId::ScheduleStop, running);
-    m_desktop->statusChanged();
+    desktop()->statusChanged();
 }
 
 ScheduleStatus CSchedulerDlg::scheduleStatus() const
@@ -373,8 +384,8 @@ void CSchedulerDlg::showPreferences()
     if (preferences.exec() != QDialog::Accepted)
         return;
     ApplyKeptWorkingHours(m_countDown);
-    m_desktop->holds()->applySettings();
-    m_desktop->statusChanged();
+    desktop()->holds()->applySettings();
+    desktop()->statusChanged();
 }
 
 // Closing and the end of the session.

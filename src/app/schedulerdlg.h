@@ -143,7 +143,8 @@ public:
 
     // The parts the window is made of, for tests.
     CountDownController *countDown() { return &m_countDown; }
-    DesktopConnector *desktop() const { return m_desktop; }
+    // Made when the window has first shown, or when asked for before.
+    DesktopConnector *desktop();
     CEventListCtrl *eventList() const { return m_listEvents; }
     EventTable *eventTable() const { return m_events; }
     QMenuBar *menuBar() const { return m_bars->menuBar(); }

@@ -5,6 +5,7 @@
 
 #include "app/schedulerdlg.h"
 #include "controls/eventlistctrl.h"
+#include "desktop/desktopconnector.h"
 #include "fakenotificationservice.h"
 #include "platform/programdirectory.h"
 #include "platform/settings.h"
@@ -55,6 +56,9 @@ private slots:
         m_service.requests.clear();
 
         CSchedulerDlg dlg;
+        // The window meets the desktop once it has shown.
+        dlg.show();
+        QTRY_VERIFY(dlg.findChild<DesktopConnector *>());
         EventTable *table = dlg.eventTable();
         EventRow tea;
         tea.cells = {"Tea", QString(), "00:00:00", "01:00:00", "0", QString()};
