@@ -4,7 +4,9 @@
 // given, under its window manager. Each is measured over the same 20 s while
 // its window is shown, then over the same 20 s while it is minimised:
 // - the CPU time of all its threads, as a percentage of one core;
-// - its wake-ups: the context switches of all its threads per second;
+// - its wake-ups: the times per second one of its threads went to sleep
+//   and had to be woken again (its voluntary context switches; a thread
+//   merely preempted on a busy machine is not woken, and is not counted);
 // and at the end its peak resident memory.
 //
 // perf counts the threads, so that those the program starts and ends during
@@ -261,8 +263,9 @@ std::vector<Usage> measureTogether(const std::vector<pid_t> &pids, const Scratch
     for (const pid_t pid : pids) {
         outputs.push_back(scratch.file("perf-" + std::to_string(pid) + ".csv"));
         counters.push_back(childprocess::spawnQuietly(
-            {"perf", "stat", "-x,", "-e", "context-switches,task-clock", "-o", outputs.back(), "-p",
-             std::to_string(pid), "--", "sleep", std::to_string(MeasuredSeconds)},
+            {"perf", "stat", "-x,", "-e", "task-clock", "-e", "sched:sched_switch", "--filter",
+             "prev_state != 0", "-o", outputs.back(), "-p", std::to_string(pid), "--", "sleep",
+             std::to_string(MeasuredSeconds)},
             env));
     }
     bool counted = true;
@@ -291,13 +294,13 @@ std::vector<Usage> measureTogether(const std::vector<pid_t> &pids, const Scratch
             const double number = std::strtod(value.c_str(), &end);
             if (end == value.c_str())
                 continue;
-            if (event == "context-switches")
+            if (event == "sched:sched_switch")
                 switches = number;
             else if (event == "task-clock" && unit == "msec")
                 taskClockMs = number;
         }
         if (switches < 0 || taskClockMs < 0) {
-            error = "perf stat gave no context switches or task clock in " + output;
+            error = "perf stat gave no sleeping switches or task clock in " + output;
             return {};
         }
         usages.push_back({taskClockMs / (MeasuredSeconds * 1000.0) * 100.0, switches / MeasuredSeconds});
