@@ -2,19 +2,15 @@
 // resident memory it reached by then: the program's own start-up against the
 // least a Qt widget program does (the baseline), both built by this project.
 
+#include "startup/childprocess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -29,44 +25,19 @@ std::vector<std::string> childEnvironment()
 {
     // No display or sound card is needed, and the user's settings stay
     // untouched: the program's configuration goes to a scratch folder.
-    static const std::string configHome = [] {
-        char pattern[] = "/tmp/parlowen-bench-XXXXXX";
-        const char *dir = mkdtemp(pattern);
-        return std::string(dir ? dir : "/tmp");
-    }();
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0
-            || entry.rfind("SDL_AUDIODRIVER=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    env.push_back("XDG_CONFIG_HOME=" + configHome);
-    return env;
+    static const std::string configHome = childprocess::scratchFolder();
+    return childprocess::environmentWith({"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy",
+                                          "XDG_CONFIG_HOME=" + configHome});
 }
 
 RunResult runOnce(const std::string &program)
 {
     static const std::vector<std::string> env = childEnvironment();
-    std::vector<char *> envp;
-    for (const std::string &entry : env)
-        envp.push_back(const_cast<char *>(entry.c_str()));
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
 
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
-    // The probes' own warnings would only clutter the benchmark's output.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = childprocess::spawnQuietly({program}, env);
+    if (pid < 0)
         return result;
     int status = 0;
     rusage usage{};

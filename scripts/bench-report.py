@@ -79,6 +79,71 @@ def playback_report(results):
         print("\n".join(lines))
 
 
+def verdict(met):
+    return "met" if met else "not met"
+
+
+def ratio(value, baseline):
+    if baseline:
+        return value / baseline
+    return 1.0 if not value else float("inf")
+
+
+def allday_report(results):
+    """The cost of running all day (bench_allday), and the start-up and tick
+    targets that go with it, each beside its baseline and its target."""
+
+    def run(name, arg=""):
+        found = results.get((name, arg))
+        return found if found and not found.get("error_occurred") else None
+
+    def ms(found):
+        return found["real_time"] * FACTOR[found["time_unit"]] * 1e3
+
+    lines = []
+    failed = results.get(("BM_AllDay_Shown", ""))
+    if failed and failed.get("error_occurred"):
+        lines.append(f"  running all day not measured: {failed.get('error_message', 'no reason given')}")
+    shown, shown_base = run("BM_AllDay_Shown"), run("BM_AllDay_Shown_TickingBaseline")
+    if shown and shown_base:
+        for key, what, unit in (("cpu_percent", "CPU", " %"), ("wakeups_per_s", "wake-ups", "/s")):
+            r = ratio(shown[key], shown_base[key])
+            lines.append(f"  window shown, 100 events counting, {what}: {shown[key]:.3f}{unit}"
+                         f" (ticking label: {shown_base[key]:.3f}{unit}, {r:.2f}x;"
+                         f" target at most 1.5x: {verdict(r <= 1.5)})")
+    minimised, minimised_base = run("BM_AllDay_Minimised"), run("BM_AllDay_Minimised_TickingBaseline")
+    if minimised and minimised_base:
+        for key, what, unit, target in (("cpu_percent", "CPU", " %", 0.05),
+                                        ("wakeups_per_s", "wake-ups", "/s", 1.2)):
+            lines.append(f"  window minimised, 100 events counting, {what}: {minimised[key]:.3f}{unit}"
+                         f" (target at most {target}{unit}: {verdict(minimised[key] <= target)};"
+                         f" ticking label: {minimised_base[key]:.3f}{unit})")
+        r = ratio(minimised["peak_rss_KiB"], minimised_base["peak_rss_KiB"])
+        lines.append(f"  peak RSS after running shown and minimised:"
+                     f" {minimised['peak_rss_KiB'] / 1024:.1f} MiB"
+                     f" (ticking label: {minimised_base['peak_rss_KiB'] / 1024:.1f} MiB, {r:.2f}x)")
+    start, start_base = run("BM_StartUpToFirstWindow"), run("BM_StartUpToFirstWindow_MinimalQtBaseline")
+    if start and start_base:
+        r = ratio(ms(start), ms(start_base))
+        lines.append(f"  start to the first shown window: {ms(start):.1f} ms"
+                     f" (minimal Qt program: {ms(start_base):.1f} ms, {r:.2f}x;"
+                     f" target at most 1.5x: {verdict(r <= 1.5)})")
+        r = ratio(start["peak_rss_KiB"], start_base["peak_rss_KiB"])
+        lines.append(f"  peak RSS at the first shown window: {start['peak_rss_KiB'] / 1024:.1f} MiB"
+                     f" (minimal Qt program: {start_base['peak_rss_KiB'] / 1024:.1f} MiB, {r:.2f}x;"
+                     f" target at most 1.25x: {verdict(r <= 1.25)})")
+    tick, tick_base = run("BM_Tick", "/100000"), run("BM_ParseAndFormat", "/100000")
+    if tick and tick_base:
+        r = ratio(ms(tick), ms(tick_base))
+        lines.append(f"  one tick over 100,000 rows: {ms(tick):.2f} ms"
+                     f" (parse and format: {ms(tick_base):.2f} ms, {r:.2f}x;"
+                     f" target at most 1.5x: {verdict(r <= 1.5)})")
+    if lines:
+        print()
+        print("All day")
+        print("\n".join(lines))
+
+
 def main(paths):
     results = {}
     for path in paths:
@@ -121,6 +186,7 @@ def main(paths):
                               f"{run['peak_rss_KiB'] / baseline['peak_rss_KiB']:.2f}x)")
         print(line + "  " + " ".join(extras))
     playback_report(results)
+    allday_report(results)
 
 
 if __name__ == "__main__":
