@@ -23,7 +23,7 @@ DesktopConnector::DesktopConnector(DesktopHost *host, QObject *parent)
 
     host->hostWindow()->installEventFilter(this);
     const EventTable *table = host->hostEventTable();
-    connect(table, &QAbstractItemModel::dataChanged, this, &DesktopConnector::statusChanged);
+    connect(table, &QAbstractItemModel::dataChanged, this, &DesktopConnector::tableChanged);
     connect(table, &QAbstractItemModel::rowsInserted, this, &DesktopConnector::statusChanged);
     connect(table, &QAbstractItemModel::rowsRemoved, this, &DesktopConnector::statusChanged);
     connect(table, &QAbstractItemModel::modelReset, this, &DesktopConnector::statusChanged);
@@ -69,6 +69,7 @@ void DesktopConnector::setEventNotifier(EventNotifier *notifier)
 
 void DesktopConnector::followSchedule(CountDownController *countDown, SchedulePause *pause)
 {
+    m_countDown = countDown;
     connect(countDown, &CountDownController::eventFired, this, &DesktopConnector::eventFired);
     connect(countDown, &CountDownController::holdsChanged, this, &DesktopConnector::statusChanged);
     connect(countDown, &CountDownController::outsideWorkingHoursChanged, this,
@@ -83,6 +84,22 @@ void DesktopConnector::eventFired(int row)
     m_notifier->notifyEventFired(table->text(row, EventTable::EventName),
                                  table->text(row, EventTable::Interval));
     m_control->eventFired(table->text(row, EventTable::EventName));
+    // Another event may be next now.
+    statusChanged();
+}
+
+void DesktopConnector::tableChanged()
+{
+    // The count-down changes the table every second, all day. What the tray
+    // and the bus show of that (the time of day the next event fires, to
+    // the minute) changes only when an event fires or the count-down stands
+    // still, so a look once a minute keeps them true; unless events are
+    // waiting for a hold to end, which the tray names as they come due.
+    const bool counting = m_countDown && m_countDown->isTicking() && m_countDown->isRunning();
+    if (counting && !m_countDown->holds().isHolding() && m_sinceUpdate.isValid()
+        && m_sinceUpdate.elapsed() < CountingLookMs)
+        return;
+    statusChanged();
 }
 
 void DesktopConnector::statusChanged()
@@ -96,6 +113,7 @@ void DesktopConnector::statusChanged()
 void DesktopConnector::updateTray()
 {
     m_updatePending = false;
+    m_sinceUpdate.start();
     const QWidget *window = m_host->hostWindow();
     m_tray->setStatus({m_host->scheduleStatus(), window->isVisible() && !window->isMinimized()});
     m_control->statusChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class ControlService;
@@ -46,6 +47,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr qint64 CountingLookMs = 60 * 1000;
+
+    void tableChanged();
     void updateTray();
     void showWindow();
     void hideWindow();
@@ -58,5 +62,8 @@ private:
     EventNotifier *m_notifier = nullptr;
     ControlService *m_control = nullptr;
     HoldMonitor *m_holds = nullptr;
+    CountDownController *m_countDown = nullptr;
     bool m_updatePending = false;
+    // Since the tray and the bus were last brought up to date.
+    QElapsedTimer m_sinceUpdate;
 };

@@ -52,6 +52,8 @@ public:
     // One tick, as the timer runs it; the id is not looked at. A tick that
     // begins while another has not finished returns at once.
     void OnTimer(int nIDEvent);
+    // True while a tick runs: what changes the table then is the count-down.
+    bool isTicking() const { return m_inTick; }
 
     void setPauseText(const QString &text);
     void setPlayWindow(bool enabled, QTime from, QTime to);

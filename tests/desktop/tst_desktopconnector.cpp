@@ -7,6 +7,9 @@
 #include "desktop/desktophost.h"
 #include "desktop/eventnotifier.h"
 #include "desktop/trayicon.h"
+#include "schedule/countdowncontroller.h"
+#include "schedule/playbackengine.h"
+#include "schedule/schedulepause.h"
 #include "schedule/eventtable.h"
 #include "schedule/nextevent.h"
 #include "testmain.h"
@@ -19,8 +22,13 @@ namespace {
 class RecordingTray : public TrayIcon
 {
 public:
-    void setStatus(const TrayStatus &status) override { shown = status; }
+    void setStatus(const TrayStatus &status) override
+    {
+        shown = status;
+        ++updates;
+    }
     TrayStatus shown;
+    int updates = 0;
 };
 
 class RecordingNotifier : public EventNotifier
@@ -149,6 +157,40 @@ private slots:
         QTRY_VERIFY(c.tray->shown.windowShown);
         c.host.table.clear();
         QTRY_VERIFY(!c.tray->shown.schedule.next);
+    }
+
+    // All day the count-down changes the table every second; the tray,
+    // which shows the next event's time of day to the minute, is brought up
+    // to date when an event fires, and every second only while events wait
+    // for a hold to end (it names them as they come due).
+    void countingAloneLeavesTheTrayAlone()
+    {
+        Connected c;
+        CountDownController countDown(&c.host.table);
+        SchedulePause pause(&countDown);
+        c.connector.followSchedule(&countDown, &pause);
+        c.host.running = true;
+        EventRow tea = Row("Tea", "00:00:02", "00:30:00");
+        tea.cells[EventTable::Repetition] = QStringLiteral("0"); // fires without playing
+        c.host.table.insertAtTop({tea, Row("Walk", "00:04:00", "01:00:00")});
+        QTRY_COMPARE(c.tray->shown.schedule.next->name, QStringLiteral("Tea"));
+
+        c.tray->updates = 0;
+        countDown.start();
+        QTRY_COMPARE(c.host.table.text(0, EventTable::StartIn), QStringLiteral("00:00:00"));
+        QCOMPARE(c.tray->updates, 0);
+        QTRY_COMPARE(c.notifier->fired, QStringList{"Tea 00:30:00"});
+        QTRY_COMPARE(c.tray->shown.schedule.next->name, QStringLiteral("Walk"));
+
+        countDown.setHold(QStringLiteral("microphone in use"), true);
+        QCoreApplication::processEvents();
+        c.tray->updates = 0;
+        const QString walk = c.host.table.text(1, EventTable::StartIn);
+        QTRY_VERIFY(c.host.table.text(1, EventTable::StartIn) != walk);
+        QTRY_COMPARE(c.tray->updates, 1);
+        // An edit is shown at once.
+        c.host.table.setText(1, EventTable::EventName, QStringLiteral("Long walk"));
+        QTRY_COMPARE(c.tray->shown.schedule.next->name, QStringLiteral("Long walk"));
     }
 
     void aFiredEventIsAnnouncedWithItsInterval()
