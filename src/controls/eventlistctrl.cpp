@@ -340,6 +340,16 @@ void CEventListCtrl::paintRows(const QRect &area)
     }
 }
 
+void CEventListCtrl::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                 const QList<int> &roles)
+{
+    // Every row has the same height whatever its texts, and no children:
+    // what QTreeView measures again on a change (the first row's size, each
+    // of its cells' text laid out) cannot have changed, and the count-down
+    // changes the rows every second, all day.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void CEventListCtrl::showEvent(QShowEvent *event)
 {
     if (window() != m_watchedWindow) {

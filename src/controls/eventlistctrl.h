@@ -76,6 +76,8 @@ signals:
     void keyDown(int key);
 
 protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -316,6 +317,36 @@ private slots:
             return (partly ? viewport->grab(part) : viewport->grab()).toImage();
         };
         QCOMPARE(image(own), image(reference));
+    }
+
+    // The rows' height does not hang on their texts: the count-down's
+    // change of every row each second lays out no text to measure a row
+    // again, and the rows show the new texts.
+    void changedTextsAreShownWithoutMeasuringTheRows()
+    {
+        struct CountingDelegate : QStyledItemDelegate
+        {
+            mutable int measured = 0;
+            QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+            {
+                ++measured;
+                return QStyledItemDelegate::sizeHint(option, index);
+            }
+        };
+        ListFixture f(5);
+        ListFixture fresh(5);
+        auto *delegate = new CountingDelegate;
+        f.list->setItemDelegate(delegate);
+        fresh.list->setItemDelegate(new CountingDelegate);
+        QCoreApplication::processEvents();
+        delegate->measured = 0;
+        for (ListFixture *list : {&f, &fresh}) {
+            const EventTable::ChangeBatch batch(list->table);
+            for (int row = 0; row < 5; ++row)
+                list->table.setText(row, EventTable::StartIn, QStringLiteral("00:00:0%1").arg(row));
+        }
+        QCOMPARE(f.render(), fresh.render());
+        QCOMPARE(delegate->measured, 0);
     }
 
     // All day the count-down changes the rows every second; a minimised
