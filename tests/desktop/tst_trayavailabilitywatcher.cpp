@@ -72,7 +72,15 @@ public:
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     }
-    ~TrayManager() { xcb_disconnect(m_connection); }
+    // Its windows are gone before the next test looks for a tray (a
+    // connection's end alone leaves that to the server's own time).
+    ~TrayManager()
+    {
+        for (const xcb_window_t window : m_windows)
+            xcb_destroy_window(m_connection, window);
+        sync();
+        xcb_disconnect(m_connection);
+    }
 
     bool isConnected() const { return !xcb_connection_has_error(m_connection); }
 
@@ -82,6 +90,7 @@ public:
         const xcb_window_t window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_windows.push_back(window);
         xcb_set_selection_owner(m_connection, window, atom(selection), XCB_CURRENT_TIME);
         if (announce) {
             xcb_client_message_event_t manager{};
@@ -109,6 +118,7 @@ public:
     void destroy(xcb_window_t window)
     {
         xcb_destroy_window(m_connection, window);
+        m_windows.removeOne(window);
         sync();
     }
 
@@ -127,6 +137,7 @@ private:
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    QList<xcb_window_t> m_windows;
 };
 
 // What a panel does, one step of a row.
