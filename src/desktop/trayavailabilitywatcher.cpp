@@ -65,7 +65,8 @@ void TrayAvailabilityWatcher::watchX11()
     m_connection = x11->connection();
     m_root = screens.data->root;
     m_managerAtom = InternAtom(m_connection, "MANAGER");
-    m_selectionAtom = InternAtom(m_connection, QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData());
+    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+    m_selectionAtom = InternAtom(m_connection, selection.constData());
 
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
     // A new tray tells every client through the root window.
@@ -79,7 +80,8 @@ void TrayAvailabilityWatcher::watchBus()
         return;
     m_serviceWatcher = new QDBusServiceWatcher(NotifierWatcherService, m_bus,
                                                QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayAvailabilityWatcher::tell);
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &TrayAvailabilityWatcher::tell);
     // The bus delivers the signals of whichever program owns the name now.
     for (const QString &signal :
          {QStringLiteral("StatusNotifierHostRegistered"), QStringLiteral("StatusNotifierHostUnregistered")})

@@ -8,7 +8,7 @@
 #include "desktop/systemtrayicon.h"
 #include "desktop/trayavailabilitywatcher.h"
 #include "privatesessionbus.h"
-#include "privatexserver.h"
+#include "suitexserver.h"
 #include "testmain.h"
 
 #include <QDBusMessage>
@@ -25,41 +25,6 @@
 #include <utility>
 
 namespace {
-
-// The suite's X server, unless it is to run where there is none.
-const char *platformForTheSuite()
-{
-    // Without a session bus of the process, Qt's desktop integration would
-    // have libdbus try to start one through the X server. The bus side is
-    // tested on a private bus of its own.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    if (qEnvironmentVariableIsSet("PARLOWEN_TEST_WITHOUT_X11"))
-        return "offscreen";
-    static PrivateXServer server;
-    static const QString problem = server.start();
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "No X server for the suite: %s\n", qPrintable(problem));
-        return "offscreen";
-    }
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    return "xcb";
-}
-
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// The events Qt's connection to the X server receives from a window.
-std::uint32_t eventsOfQtsConnection(xcb_window_t window)
-{
-    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr);
-    const std::uint32_t events = reply ? reply->your_event_mask : 0;
-    std::free(reply);
-    return events;
-}
 
 // A panel's tray as the X11 system-tray protocol has it: a window that owns
 // the screen's selection _NET_SYSTEM_TRAY_S<screen>, announced to every
@@ -185,7 +150,7 @@ private slots:
     }
     void followsTheX11Tray()
     {
-        if (!onX11())
+        if (!OnX11())
             QSKIP("Needs the suite's X server");
         QFETCH(bool, trayAtStart);
         QFETCH(QList<Step>, steps);
@@ -195,7 +160,8 @@ private slots:
         QVERIFY(panel.isConnected());
         xcb_window_t former = XCB_WINDOW_NONE;
         // A tray already there announced itself long before.
-        xcb_window_t tray = trayAtStart ? panel.start("_NET_SYSTEM_TRAY_S0", false) : xcb_window_t(XCB_WINDOW_NONE);
+        xcb_window_t tray =
+            trayAtStart ? panel.start("_NET_SYSTEM_TRAY_S0", false) : xcb_window_t(XCB_WINDOW_NONE);
         TrayAvailabilityWatcher watcher(m_watcherBus);
         QVERIFY(watcher.watchesX11());
         QSignalSpy changes(&watcher, &TrayAvailabilityWatcher::changed);
@@ -241,28 +207,28 @@ private slots:
     }
     void eventsAskedForAreGivenBack()
     {
-        if (!onX11())
+        if (!OnX11())
             QSKIP("Needs the suite's X server");
         QFETCH(bool, takenOver);
         TrayManager panel;
         const xcb_window_t tray = panel.start("_NET_SYSTEM_TRAY_S0", false);
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(
             qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection())).data->root;
-        const std::uint32_t onRoot = eventsOfQtsConnection(root);
-        QCOMPARE(eventsOfQtsConnection(tray), 0u);
+        const std::uint32_t onRoot = EventsOfQtsConnection(root);
+        QCOMPARE(EventsOfQtsConnection(tray), 0u);
 
         auto watcher = std::make_unique<TrayAvailabilityWatcher>(m_watcherBus);
-        QVERIFY(eventsOfQtsConnection(tray) & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        QVERIFY(eventsOfQtsConnection(root) & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        QVERIFY(EventsOfQtsConnection(tray) & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        QVERIFY(EventsOfQtsConnection(root) & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         if (takenOver) {
             QSignalSpy changes(watcher.get(), &TrayAvailabilityWatcher::changed);
             panel.start();
             QTRY_COMPARE(changes.size(), 1);
         } else {
             watcher.reset();
-            QCOMPARE(eventsOfQtsConnection(root), onRoot);
+            QCOMPARE(EventsOfQtsConnection(root), onRoot);
         }
-        QCOMPARE(eventsOfQtsConnection(tray), 0u);
+        QCOMPARE(EventsOfQtsConnection(tray), 0u);
     }
 
     // The icon is shown and hidden as Qt itself finds the tray, asked only
@@ -270,7 +236,7 @@ private slots:
     // back when the tray goes.
     void theTrayIconFollowsTheTray()
     {
-        if (!onX11())
+        if (!OnX11())
             QSKIP("Needs the suite's X server");
         TrayManager panel;
         int asked = 0;
@@ -325,7 +291,7 @@ private slots:
 
     void quietWithoutX11()
     {
-        if (onX11())
+        if (OnX11())
             QSKIP("Runs where there is no X11");
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         TrayAvailabilityWatcher watcher;
@@ -340,5 +306,5 @@ private:
     QDBusConnection m_panelBus{QString()};
 };
 
-PARLOWEN_TEST_MAIN_ON(TestTrayAvailabilityWatcher, platformForTheSuite())
+PARLOWEN_TEST_MAIN_ON(TestTrayAvailabilityWatcher, PlatformWithSuiteXServer())
 #include "tst_trayavailabilitywatcher.moc"
