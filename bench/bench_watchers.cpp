@@ -1,7 +1,8 @@
 // The watchers of what holds reminders back (the microphone, do-not-disturb,
-// a full-screen window), each on a server of the benchmark's own: a private
-// PulseAudio daemon, a private session bus and an Xvfb.
-// - the wake-ups per second the three add to an idle event loop while
+// a full-screen window) and the one of the tray's coming and going, each on
+// a server of the benchmark's own: a private PulseAudio daemon, a private
+// session bus and an Xvfb.
+// - the wake-ups per second the four add to an idle event loop while
 //   nothing changes (target 0), beside the same loop without them and with
 //   a 10 Hz poll instead: counted as the process's voluntary context
 //   switches, all threads together;
@@ -11,6 +12,7 @@
 #include "desktop/donotdisturbwatcher.h"
 #include "desktop/fullscreenwatcher.h"
 #include "desktop/microphonewatcher.h"
+#include "desktop/trayavailabilitywatcher.h"
 #include "privatepulseserver.h"
 #include "privatesessionbus.h"
 #include "privatexserver.h"
@@ -58,11 +60,13 @@ void measureIdle(benchmark::State &state, Idle idle)
         std::unique_ptr<MicrophoneWatcher> microphone;
         std::unique_ptr<DoNotDisturbWatcher> doNotDisturb;
         std::unique_ptr<FullScreenWatcher> fullScreen;
+        std::unique_ptr<TrayAvailabilityWatcher> tray;
         QTimer poll;
         if (idle == Idle::WithWatchers) {
             microphone = std::make_unique<MicrophoneWatcher>();
             doNotDisturb = std::make_unique<DoNotDisturbWatcher>();
             fullScreen = std::make_unique<FullScreenWatcher>();
+            tray = std::make_unique<TrayAvailabilityWatcher>();
         } else if (idle == Idle::PollingTenTimesASecond) {
             poll.start(100);
         }

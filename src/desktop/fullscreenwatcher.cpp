@@ -1,26 +1,17 @@
 #include "desktop/fullscreenwatcher.h"
 
+#include "desktop/x11events.h"
+
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+
+using X11Events::Owned;
 
 namespace {
-
-// xcb's replies are malloc'ed.
-template<typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template<typename Reply>
-ReplyPtr<Reply> owned(Reply *reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
 
 // How many atoms a window's state is read up to; a state lists a handful.
 constexpr std::uint32_t MaxStateAtoms = 64;
@@ -70,50 +61,23 @@ QString FullScreenWatcher::unavailableReason() const
 
 FullScreenWatcher::Atom FullScreenWatcher::atom(const char *name) const
 {
-    const auto reply = owned(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, false, std::uint16_t(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : Atom(XCB_ATOM_NONE);
+    return X11Events::InternAtom(m_connection, name);
 }
 
 std::uint32_t FullScreenWatcher::selectEvents(Window window, std::uint32_t events)
 {
-    if (window == XCB_WINDOW_NONE)
-        return 0;
-    // A window that is gone by now answers with an error, which is of no
-    // interest to anyone.
-    const auto attributes = owned(xcb_get_window_attributes_reply(
-        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-    if (!attributes)
-        return 0;
-    const std::uint32_t added = events & ~attributes->your_event_mask;
-    if (added) {
-        const std::uint32_t mask = attributes->your_event_mask | added;
-        xcb_discard_reply(m_connection,
-                          xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask)
-                              .sequence);
-    }
-    return added;
+    return X11Events::SelectEvents(m_connection, window, events);
 }
 
 void FullScreenWatcher::deselectEvents(Window window, std::uint32_t events)
 {
-    if (window == XCB_WINDOW_NONE || !events)
-        return;
-    const auto attributes = owned(xcb_get_window_attributes_reply(
-        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-    if (!attributes)
-        return;
-    const std::uint32_t mask = attributes->your_event_mask & ~events;
-    xcb_discard_reply(m_connection,
-                      xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask)
-                          .sequence);
+    X11Events::DeselectEvents(m_connection, window, events);
 }
 
 void FullScreenWatcher::followActiveWindow()
 {
     Window active = XCB_WINDOW_NONE;
-    const auto reply = owned(xcb_get_property_reply(
+    const auto reply = Owned(xcb_get_property_reply(
         m_connection,
         xcb_get_property(m_connection, false, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW, 0, 1),
         nullptr));
@@ -134,7 +98,7 @@ void FullScreenWatcher::readState()
 {
     bool fullScreen = false;
     if (m_watched != XCB_WINDOW_NONE) {
-        const auto reply = owned(xcb_get_property_reply(
+        const auto reply = Owned(xcb_get_property_reply(
             m_connection,
             xcb_get_property(m_connection, false, m_watched, m_stateAtom, XCB_ATOM_ATOM, 0, MaxStateAtoms),
             nullptr));

@@ -71,9 +71,7 @@ SystemTrayIcon::SystemTrayIcon(AvailabilityCheck available, QObject *parent)
     refreshChoices();
     showStatus();
 
-    m_availabilityTimer.setInterval(AvailabilityCheckMs);
-    connect(&m_availabilityTimer, &QTimer::timeout, this, &SystemTrayIcon::checkAvailability);
-    m_availabilityTimer.start();
+    connect(&m_trayWatcher, &TrayAvailabilityWatcher::changed, this, &SystemTrayIcon::checkAvailability);
     checkAvailability();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "desktop/trayavailabilitywatcher.h"
 #include "desktop/trayicon.h"
 
 #include <QIcon>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -14,16 +14,16 @@ class QMenu;
 
 // The tray icon on the desktop (QSystemTrayIcon, which speaks the status
 // notifier protocol where the desktop has it). The icon is shown while the
-// desktop has a tray and looked for again every few seconds, because a
-// program started at login may come up before the panel does. Its menu is
-// built either way, so it can be driven without a tray.
+// desktop has a tray, looked for again whenever the desktop tells that a
+// tray came or went (a program started at login may come up before the
+// panel does), never on a clock. Its menu is built either way, so it can be
+// driven without a tray.
 class SystemTrayIcon : public TrayIcon
 {
     Q_OBJECT
 
 public:
     using AvailabilityCheck = std::function<bool()>;
-    static constexpr int AvailabilityCheckMs = 5000;
 
     explicit SystemTrayIcon(QObject *parent = nullptr);
     // `available` tells whether the desktop has a tray now.
@@ -64,7 +64,7 @@ private:
     QIcon m_iconRunning;
     QIcon m_iconStopped;
     QIcon m_iconHolding;
-    QTimer m_availabilityTimer;
+    TrayAvailabilityWatcher m_trayWatcher;
     TrayStatus m_status;
     bool m_statusShown = false;
 };

@@ -4,7 +4,7 @@
 // watcher says why it cannot know.
 
 #include "desktop/fullscreenwatcher.h"
-#include "privatexserver.h"
+#include "suitexserver.h"
 #include "testmain.h"
 
 #include <QGuiApplication>
@@ -13,46 +13,10 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-// The suite's X server, unless it is to run where there is none.
-const char *platformForTheSuite()
-{
-    if (qEnvironmentVariableIsSet("PARLOWEN_TEST_WITHOUT_X11"))
-        return "offscreen";
-    static PrivateXServer server;
-    static const QString problem = server.start();
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "No X server for the suite: %s\n", qPrintable(problem));
-        return "offscreen";
-    }
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    // Without a session bus, Qt's desktop integration would have libdbus try
-    // to start one through the X server (which leaks, and is no part of
-    // what is tested here).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    return "xcb";
-}
-
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// The events Qt's connection to the X server receives from a window.
-std::uint32_t eventsOfQtsConnection(xcb_window_t window)
-{
-    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr);
-    const std::uint32_t events = reply ? reply->your_event_mask : 0;
-    std::free(reply);
-    return events;
-}
 
 // Another program's windows, and the window manager's part: the active
 // window on the root and each window's state.
@@ -147,7 +111,7 @@ private slots:
     }
     void followsTheActiveWindow()
     {
-        if (!onX11())
+        if (!OnX11())
             QSKIP("Needs the suite's X server");
         QFETCH(bool, fullScreen);
         QFETCH(bool, active);
@@ -195,7 +159,7 @@ private slots:
     // active one's.
     void aWindowLeftBehindNoLongerCounts()
     {
-        if (!onX11())
+        if (!OnX11())
             QSKIP("Needs the suite's X server");
         OtherClient client;
         const xcb_window_t first = client.createWindow();
@@ -225,7 +189,7 @@ private slots:
     }
     void eventsAskedForAreGivenBack()
     {
-        if (!onX11())
+        if (!OnX11())
             QSKIP("Needs the suite's X server");
         QFETCH(bool, qtsOwn);
         QFETCH(bool, watcherGoes);
@@ -234,26 +198,26 @@ private slots:
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         const xcb_window_t window = qtsOwn ? xcb_window_t(widget.winId()) : client.createWindow();
-        const std::uint32_t before = eventsOfQtsConnection(window);
+        const std::uint32_t before = EventsOfQtsConnection(window);
 
         auto watcher = std::make_unique<FullScreenWatcher>();
         client.setFullScreen(window, true);
         client.activate(window);
         QTRY_VERIFY(watcher->isActive());
         // Qt already hears of every change of its own windows.
-        QCOMPARE(eventsOfQtsConnection(window) == before, qtsOwn);
+        QCOMPARE(EventsOfQtsConnection(window) == before, qtsOwn);
         if (watcherGoes) {
             watcher.reset();
         } else {
             client.activate(client.createWindow());
             QTRY_VERIFY(!watcher->isActive());
         }
-        QCOMPARE(eventsOfQtsConnection(window), before);
+        QCOMPARE(EventsOfQtsConnection(window), before);
     }
 
     void unavailableWithoutX11()
     {
-        if (onX11())
+        if (OnX11())
             QSKIP("Runs where there is no X11");
         FullScreenWatcher watcher;
         QVERIFY(!watcher.isAvailable());
@@ -264,5 +228,5 @@ private slots:
     }
 };
 
-PARLOWEN_TEST_MAIN_ON(TestFullScreenWatcher, platformForTheSuite())
+PARLOWEN_TEST_MAIN_ON(TestFullScreenWatcher, PlatformWithSuiteXServer())
 #include "tst_fullscreenwatcher.moc"
