@@ -1,5 +1,7 @@
 #include "schedule/timetext.h"
 
+#include <iterator>
+
 #include <limits>
 
 int LeadingNumber(QStringView text)
@@ -49,7 +51,16 @@ bool IsReadableTimeText(QStringView text)
 
 QString FormatTimeText(int hours, int minutes, int seconds)
 {
-    return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);
+    // Runs for every row on every tick, all day: the usual two digits each
+    // are put in place directly; printf's way only for what needs more.
+    const auto twoDigits = [](int value) { return value >= 0 && value < 100; };
+    if (!twoDigits(hours) || !twoDigits(minutes) || !twoDigits(seconds))
+        return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);
+    const auto digit = [](int value) { return QChar(u'0' + value); };
+    const QChar text[] = {digit(hours / 10),   digit(hours % 10),   u':',
+                          digit(minutes / 10), digit(minutes % 10), u':',
+                          digit(seconds / 10), digit(seconds % 10)};
+    return QString(text, std::size(text));
 }
 
 QString FormatMillisecondsText(quint32 milliseconds)

@@ -95,6 +95,8 @@ private slots:
         QTest::newRow("padded") << 1 << 2 << 3 << "01:02:03";
         QTest::newRow("two digits") << 23 << 59 << 59 << "23:59:59";
         QTest::newRow("hours past 99 widen") << 125 << 0 << 1 << "125:00:01";
+        QTest::newRow("ninety-nine") << 99 << 9 << 90 << "99:09:90";
+        QTest::newRow("a negative value keeps its sign") << 0 << -5 << 7 << "00:-5:07";
     }
 
     void formatTimeText()
