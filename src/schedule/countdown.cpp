@@ -22,6 +22,13 @@ bool HasRunOut(const TimeParts &t)
     return t.hours <= 0 && t.minutes <= 0 && t.seconds <= 0;
 }
 
+bool HasRunOut(QStringView startInText)
+{
+    if (IsReadableTimeText(startInText))
+        return startInText == u"00:00:00";
+    return HasRunOut(ParseTimeText(startInText));
+}
+
 qint64 SecondsLeft(const TimeParts &t)
 {
     if (HasRunOut(t))

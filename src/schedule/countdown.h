@@ -15,6 +15,9 @@ bool CountDownOneSecond(TimeParts &startIn);
 // A "Start in" value with no part above zero: the next tick that counts the
 // row fires it instead.
 bool HasRunOut(const TimeParts &startIn);
+// The same of a "Start in" text. One as the count-down writes them is read
+// at a glance; the due rows are looked for among all rows on every tick.
+bool HasRunOut(QStringView startInText);
 
 // Seconds left before a "Start in" value runs out, as CountDownOneSecond
 // counts it: a value with no part above zero has nothing left, whatever the

@@ -97,6 +97,14 @@ void EventTable::setText(int row, int column, const QString &text)
     textChanged(row, column);
 }
 
+void EventTable::setStartIn(int row, const TimeParts &startIn)
+{
+    if (!isValidCell(row, StartIn) || !FormatTimeTextInto(m_rows[row].cells[StartIn], startIn))
+        return;
+    m_due.forget(row);
+    textChanged(row, StartIn);
+}
+
 void EventTable::textChanged(int row, int column)
 {
     if (m_batchDepth > 0) {

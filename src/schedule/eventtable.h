@@ -60,6 +60,9 @@ public:
     // for a row that has been deleted meanwhile) and ignores writes.
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);
+    // A row's "Start in" as FormatTimeText writes `startIn`; the same as
+    // setText with that text, without making a new string for it.
+    void setStartIn(int row, const TimeParts &startIn);
 
     int imageIndex(int row) const;
     void setImageIndex(int row, int image);

@@ -14,8 +14,7 @@ QList<int> RowsInFiringOrder(const EventTable &table, QList<int> *unmarked)
     QList<std::pair<qint64, int>> dueRows;
     for (int i = 0; i < table.rowCount(); ++i) {
         // Read in place: this runs over every row on every tick.
-        if (!table.isEnabled(i)
-            || !HasRunOut(ParseTimeText(table.row(i).cells[EventTable::StartIn])))
+        if (!table.isEnabled(i) || !HasRunOut(table.row(i).cells[EventTable::StartIn]))
             continue;
         const std::optional<qint64> marked = due.dueSince(i);
         if (!marked && unmarked)
@@ -65,14 +64,15 @@ TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWin
     for (int i = 0; i < table.rowCount(); ++i) {
         if (!table.isEnabled(i))
             continue;
-        TimeParts startIn = ParseTimeText(table.text(i, EventTable::StartIn));
+        // Read in place: this runs over every row on every tick.
+        TimeParts startIn = ParseTimeText(table.row(i).cells[EventTable::StartIn]);
         if (i == toFire) {
             startIn = ParseTimeText(table.text(i, EventTable::Interval));
             const int repetitions = LeadingNumber(table.text(i, EventTable::Repetition));
             const bool started =
                 engine.startWorker(engine.makeJob(i, repetitions, LeadingNumber(pauseText)));
             result.firedRow = i;
-            table.setText(i, EventTable::StartIn, FormatTimeText(startIn));
+            table.setStartIn(i, startIn);
             if (HasRunOut(startIn))
                 due.markDue(i, tick + 1);
             // Nothing counts while the worker plays; a worker that could not
@@ -84,7 +84,7 @@ TickResult ScheduleTick(EventTable &table, PlaybackEngine &engine, const PlayWin
         // A due row that is not the one to fire waits at 00:00:00.
         if (!CountDownOneSecond(startIn))
             continue;
-        table.setText(i, EventTable::StartIn, FormatTimeText(startIn));
+        table.setStartIn(i, startIn);
         if (HasRunOut(startIn))
             due.markDue(i, tick + 1);
     }

@@ -1,6 +1,8 @@
 #include "schedule/timetext.h"
 
-#include <iterator>
+#include <algorithm>
+#include <array>
+#include <optional>
 
 #include <limits>
 
@@ -49,18 +51,49 @@ bool IsReadableTimeText(QStringView text)
     return text[3] < u'6' && text[6] < u'6';
 }
 
-QString FormatTimeText(int hours, int minutes, int seconds)
+namespace {
+
+// The usual text of two digits each, put together without printf; none
+// when a value needs more digits or a sign.
+std::optional<std::array<QChar, 8>> TwoDigitTimeText(int hours, int minutes, int seconds)
 {
-    // Runs for every row on every tick, all day: the usual two digits each
-    // are put in place directly; printf's way only for what needs more.
     const auto twoDigits = [](int value) { return value >= 0 && value < 100; };
     if (!twoDigits(hours) || !twoDigits(minutes) || !twoDigits(seconds))
-        return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);
+        return std::nullopt;
     const auto digit = [](int value) { return QChar(u'0' + value); };
-    const QChar text[] = {digit(hours / 10),   digit(hours % 10),   u':',
-                          digit(minutes / 10), digit(minutes % 10), u':',
-                          digit(seconds / 10), digit(seconds % 10)};
-    return QString(text, std::size(text));
+    return std::array<QChar, 8>{digit(hours / 10),   digit(hours % 10),   u':',
+                                digit(minutes / 10), digit(minutes % 10), u':',
+                                digit(seconds / 10), digit(seconds % 10)};
+}
+
+} // namespace
+
+QString FormatTimeText(int hours, int minutes, int seconds)
+{
+    // Runs for every row on every tick, all day.
+    if (const auto text = TwoDigitTimeText(hours, minutes, seconds))
+        return QString(text->data(), qsizetype(text->size()));
+    return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);
+}
+
+bool FormatTimeTextInto(QString &text, const TimeParts &t)
+{
+    const auto chars = TwoDigitTimeText(t.hours, t.minutes, t.seconds);
+    if (!chars) {
+        QString formatted = FormatTimeText(t);
+        if (formatted == text)
+            return false;
+        text = std::move(formatted);
+        return true;
+    }
+    const QStringView wanted(chars->data(), qsizetype(chars->size()));
+    if (text == wanted)
+        return false;
+    // Unshared and long enough already, the text takes the new digits where
+    // it stands: no allocation.
+    text.resize(wanted.size());
+    std::copy(wanted.begin(), wanted.end(), text.data());
+    return true;
 }
 
 QString FormatMillisecondsText(quint32 milliseconds)

@@ -38,6 +38,11 @@ inline QString FormatTimeText(const TimeParts &t)
     return FormatTimeText(t.hours, t.minutes, t.seconds);
 }
 
+// Puts FormatTimeText's text in `text`, in the storage `text` already has
+// when it can (the count-down rewrites every row's "Start in" every
+// second). Returns false, leaving it alone, when it already said that.
+bool FormatTimeTextInto(QString &text, const TimeParts &t);
+
 // The whole seconds of a duration in milliseconds as "%02d:%02d:%02d"; the
 // hours do not wrap at a day (25 hours give "25:00:00").
 QString FormatMillisecondsText(quint32 milliseconds);

@@ -47,6 +47,27 @@ private slots:
         QCOMPARE(t, value);
     }
 
+    // A "Start in" text has run out as the value it reads as has, whether
+    // written as the count-down writes it or not.
+    void aTextHasRunOutAsItsValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("as written, zero") << "00:00:00";
+        QTest::newRow("as written, a second") << "00:00:01";
+        QTest::newRow("as written, an hour") << "01:00:00";
+        QTest::newRow("short") << "0:0:0";
+        QTest::newRow("empty") << "";
+        QTest::newRow("negative") << "-1:00:00";
+        QTest::newRow("minutes past 59") << "00:75:00";
+        QTest::newRow("words") << "soon";
+    }
+
+    void aTextHasRunOutAsItsValue()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(HasRunOut(QStringView(text)), HasRunOut(ParseTimeText(text)));
+    }
+
     void playWindow_data()
     {
         const QDateTime start(QDate(2024, 3, 10), QTime(9, 0, 0));

@@ -108,6 +108,23 @@ private slots:
         QCOMPARE(FormatTimeText(hours, minutes, seconds), text);
         if (hours < 100)
             QCOMPARE(ParseTimeText(text), (TimeParts{hours, minutes, seconds}));
+
+        // Into a text of its own: the same text, in the storage it had when
+        // that was big enough; a copy taken before keeps what it said.
+        QString cell = QStringLiteral("12:34:56");
+        cell.detach();
+        const QString copy = cell;
+        QVERIFY(FormatTimeTextInto(cell, {hours, minutes, seconds}));
+        QCOMPARE(cell, text);
+        QCOMPARE(copy, QStringLiteral("12:34:56"));
+        const QChar *storage = cell.constData();
+        QVERIFY(!FormatTimeTextInto(cell, {hours, minutes, seconds}));
+        QCOMPARE(cell, text);
+        const TimeParts other{1, 1, 1};
+        QVERIFY(FormatTimeTextInto(cell, other));
+        QCOMPARE(cell, FormatTimeText(other));
+        if (text.size() >= 8)
+            QCOMPARE(cell.constData(), storage);
     }
 
     void formatMillisecondsText_data()
