@@ -343,6 +343,10 @@ void CEventListCtrl::paintRows(const QRect &area)
 void CEventListCtrl::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                  const QList<int> &roles)
 {
+    // Unseen (hidden, or its window minimised), the list is painted whole
+    // once it shows again: nothing to work out now.
+    if (!isVisible() || !viewport()->updatesEnabled())
+        return;
     // Every row has the same height whatever its texts, and no children:
     // what QTreeView measures again on a change (the first row's size, each
     // of its cells' text laid out) cannot have changed, and the count-down

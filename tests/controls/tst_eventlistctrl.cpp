@@ -349,15 +349,26 @@ private slots:
         QCOMPARE(delegate->measured, 0);
     }
 
-    // All day the count-down changes the rows every second; a minimised
-    // window's rows are not painted, and are painted as they stand once it
-    // is restored.
-    void aMinimisedWindowsRowsArePaintedOnlyWhenRestored()
+    // All day the count-down changes the rows every second; the rows of a
+    // window minimised or hidden (in the tray) are not painted, and are
+    // painted as they stand once it shows again.
+    void anUnseenWindowsRowsArePaintedOnlyWhenShownAgain_data()
     {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("minimised") << true;
+        QTest::newRow("hidden") << false;
+    }
+
+    void anUnseenWindowsRowsArePaintedOnlyWhenShownAgain()
+    {
+        QFETCH(bool, minimised);
         ListFixture f;
         ListFixture unminimised;
         PaintCounter counter(f.list->viewport());
-        f.window.showMinimized();
+        if (minimised)
+            f.window.showMinimized();
+        else
+            f.window.hide();
         QCoreApplication::processEvents();
         counter.paints = 0;
         for (ListFixture *list : {&f, &unminimised})
@@ -368,6 +379,7 @@ private slots:
 
         f.window.showNormal();
         QTRY_VERIFY(counter.paints > 0);
+        f.other->setFocus();
         QCOMPARE(f.render(), unminimised.render());
     }
 
