@@ -24,9 +24,19 @@ bool HasRunOut(const TimeParts &t)
 
 bool HasRunOut(QStringView startInText)
 {
-    if (IsReadableTimeText(startInText))
-        return startInText == u"00:00:00";
-    return HasRunOut(ParseTimeText(startInText));
+    // Of a text of digits in the count-down's "HH:MM:SS" shape, only one of
+    // zeros reads as nothing left; any other text is read through.
+    const QStringView text = startInText;
+    if (text.size() == 8 && text[2] == u':' && text[5] == u':') {
+        bool zeros = true;
+        for (qsizetype i : {0, 1, 3, 4, 6, 7}) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return HasRunOut(ParseTimeText(text));
+            zeros = zeros && text[i] == u'0';
+        }
+        return zeros;
+    }
+    return HasRunOut(ParseTimeText(text));
 }
 
 qint64 SecondsLeft(const TimeParts &t)

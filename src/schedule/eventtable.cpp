@@ -135,11 +135,6 @@ EventTable::ChangeBatch::~ChangeBatch()
                              {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
-int EventTable::imageIndex(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).image : EnabledImage;
-}
-
 void EventTable::setImageIndex(int row, int image)
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).image == image)

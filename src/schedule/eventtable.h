@@ -64,7 +64,10 @@ public:
     // setText with that text, without making a new string for it.
     void setStartIn(int row, const TimeParts &startIn);
 
-    int imageIndex(int row) const;
+    int imageIndex(int row) const
+    {
+        return row >= 0 && row < m_rows.size() ? m_rows.at(row).image : EnabledImage;
+    }
     void setImageIndex(int row, int image);
     bool isEnabled(int row) const { return imageIndex(row) != DisabledImage; }
 

@@ -59,6 +59,8 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("negative") << "-1:00:00";
         QTest::newRow("minutes past 59") << "00:75:00";
+        QTest::newRow("zeros and a letter") << "00:0x:00";
+        QTest::newRow("a sign in the shape") << "-0:00:00";
         QTest::newRow("words") << "soon";
     }
 
