@@ -326,6 +326,7 @@ private slots:
     {
         struct CountingDelegate : QStyledItemDelegate
         {
+            using QStyledItemDelegate::QStyledItemDelegate;
             mutable int measured = 0;
             QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
             {
@@ -335,9 +336,9 @@ private slots:
         };
         ListFixture f(5);
         ListFixture fresh(5);
-        auto *delegate = new CountingDelegate;
+        auto *delegate = new CountingDelegate(f.list);
         f.list->setItemDelegate(delegate);
-        fresh.list->setItemDelegate(new CountingDelegate);
+        fresh.list->setItemDelegate(new CountingDelegate(fresh.list));
         QCoreApplication::processEvents();
         delegate->measured = 0;
         for (ListFixture *list : {&f, &fresh}) {
