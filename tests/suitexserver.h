@@ -49,3 +49,10 @@ inline std::uint32_t EventsOfQtsConnection(xcb_window_t window)
     std::free(reply);
     return events;
 }
+
+// Returns once the X server has done everything asked of it on `connection`
+// so far.
+inline void SyncWithXServer(xcb_connection_t *connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}

@@ -4,6 +4,7 @@
 // watcher says why it cannot know.
 
 #include "desktop/fullscreenwatcher.h"
+#include "desktop/x11events.h"
 #include "suitexserver.h"
 #include "testmain.h"
 
@@ -13,7 +14,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -67,17 +67,8 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, false, std::strlen(name), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    // Until the server has done everything asked so far.
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    xcb_atom_t atom(const char *name) { return X11Events::InternAtom(m_connection, name); }
+    void sync() { SyncWithXServer(m_connection); }
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;

@@ -7,6 +7,7 @@
 
 #include "desktop/systemtrayicon.h"
 #include "desktop/trayavailabilitywatcher.h"
+#include "desktop/x11events.h"
 #include "privatesessionbus.h"
 #include "suitexserver.h"
 #include "testmain.h"
@@ -20,7 +21,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -88,17 +88,8 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, false, std::strlen(name), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    // Until the server has done everything asked so far.
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    xcb_atom_t atom(const char *name) { return X11Events::InternAtom(m_connection, name); }
+    void sync() { SyncWithXServer(m_connection); }
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
