@@ -161,8 +161,7 @@ void CountDownController::restartFromIntervals()
     const EventTable::ChangeBatch batch(*m_table);
     for (int row = 0; row < m_table->rowCount(); ++row) {
         if (m_table->isEnabled(row))
-            m_table->setText(row, EventTable::StartIn,
-                             FormatTimeText(ParseTimeText(m_table->text(row, EventTable::Interval))));
+            m_table->setStartIn(row, ParseTimeText(m_table->text(row, EventTable::Interval)));
     }
 }
 
