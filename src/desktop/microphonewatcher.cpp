@@ -1,5 +1,7 @@
 #include "desktop/microphonewatcher.h"
 
+#include "desktop/pulselibrary.h"
+
 #include <pulse/context.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
@@ -16,6 +18,16 @@ namespace {
 // The resampler a stream gets when it asks only for peaks
 // (PA_STREAM_PEAK_DETECT): a level meter, not a listener.
 constexpr char PeakMeter[] = "peaks";
+
+// Without libpulse there is no sound server to watch: nothing holds.
+pa_glib_mainloop *newMainLoop()
+{
+    QString error;
+    if (LoadPulseLibraries(&error))
+        return pa_glib_mainloop_new(nullptr);
+    qWarning("The microphone is not watched: %s", qPrintable(error));
+    return nullptr;
+}
 
 } // namespace
 
@@ -36,7 +48,7 @@ void MicrophoneWatcher::MainLoopDeleter::operator()(pa_glib_mainloop *mainLoop) 
 
 MicrophoneWatcher::MicrophoneWatcher(QObject *parent)
     : HoldSource(parent)
-    , m_mainLoop(pa_glib_mainloop_new(nullptr))
+    , m_mainLoop(newMainLoop())
 {
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MicrophoneWatcher::connectToServer);

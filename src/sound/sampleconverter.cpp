@@ -1,5 +1,7 @@
 #include "sound/sampleconverter.h"
 
+#include "sound/sdllibrary.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,6 +23,11 @@ std::unique_ptr<SampleConverter> SampleConverter::Create(int fromRate, int fromC
                                                          int toRate, int toChannels,
                                                          QString *error)
 {
+    if (!SdlLibrary().load()) {
+        if (error)
+            *error = SdlLibrary().errorString();
+        return nullptr;
+    }
     SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(fromChannels), fromRate,
                                                  AUDIO_F32SYS, Uint8(toChannels), toRate);
     if (!stream) {

@@ -1,5 +1,7 @@
 #include "sound/sdlaudio.h"
 
+#include "sound/sdllibrary.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,6 +23,10 @@ struct Subsystem
 
     Subsystem()
     {
+        if (!SdlLibrary().load()) {
+            error = SdlLibrary().errorString();
+            return;
+        }
         // Audio pulls in SDL's event subsystem; Ctrl+C must still end the
         // program as it does without sound.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -45,7 +51,11 @@ struct Subsystem
 // behind when the worker ends.
 struct ThreadStateRelease
 {
-    ~ThreadStateRelease() { SDL_TLSCleanup(); }
+    ~ThreadStateRelease()
+    {
+        if (SdlLibrary().load())
+            SDL_TLSCleanup();
+    }
 };
 
 Subsystem &subsystem()

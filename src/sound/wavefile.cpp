@@ -1,5 +1,7 @@
 #include "sound/wavefile.h"
 
+#include "sound/sndfilelibrary.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
@@ -63,6 +65,15 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+// libsndfile is opened with the first sound file.
+bool libraryLoaded(QString *error)
+{
+    if (SndfileLibrary().load())
+        return true;
+    setError(error, SndfileLibrary().errorString());
+    return false;
 }
 
 // The handle exists even where the file did not open; its text then says
@@ -133,6 +144,8 @@ std::optional<WaveData> ReadFromMemory(QByteArrayView bytes, QString *error)
 
 std::optional<WaveData> Read(QIODevice &device, QString *error)
 {
+    if (!libraryLoaded(error))
+        return std::nullopt;
     SndfileHandle file(deviceIo, &device);
     if (!opened(file, error))
         return std::nullopt;
@@ -186,6 +199,8 @@ bool Write(const QString &path, const WaveData &wave, const Tags &tags, QString 
         setError(error, QStringLiteral("Unsupported channel count or sample rate"));
         return false;
     }
+    if (!libraryLoaded(error))
+        return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         setError(error, out.errorString());
@@ -212,6 +227,8 @@ bool Write(const QString &path, const WaveData &wave, const Tags &tags, QString 
 
 std::optional<Tags> ReadTags(const QString &path, QString *error)
 {
+    if (!libraryLoaded(error))
+        return std::nullopt;
     QFile device(path);
     if (!device.open(QIODevice::ReadOnly)) {
         setError(error, device.errorString());

@@ -1,5 +1,6 @@
 #include "sound/wavestream.h"
 
+#include "sound/sndfilelibrary.h"
 #include "sound/stopawarefile.h"
 #include "sound/wavefile.h"
 
@@ -40,6 +41,11 @@ std::unique_ptr<WaveStream> WaveStream::Open(const QString &path, std::stop_toke
 {
     if (stalled)
         *stalled = false;
+    if (!SndfileLibrary().load()) {
+        if (error)
+            *error = SndfileLibrary().errorString();
+        return nullptr;
+    }
     std::unique_ptr<WaveStream> stream(new WaveStream);
     stream->m_file = StopAwareFile::Open(path, std::move(stop), std::move(stopWaiting), error);
     if (!stream->m_file)

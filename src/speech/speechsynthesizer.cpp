@@ -1,5 +1,7 @@
 #include "speech/speechsynthesizer.h"
 
+#include "speech/espeaklibrary.h"
+
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -68,6 +70,10 @@ bool start(QString *error)
 {
     if (engineStarted)
         return true;
+    if (!EspeakLibrary().load()) {
+        setError(error, EspeakLibrary().errorString());
+        return false;
+    }
     // Null: ESPEAK_DATA_PATH when set, else the system's voice data.
     espeak_ng_InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
