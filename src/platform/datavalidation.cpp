@@ -3,8 +3,30 @@
 #include "platform/messagebox.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QRegularExpression>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+// ASCII digits and nothing else, as typed or pasted. Written out rather than
+// as a regular expression: the window shows such a field, and the
+// expression engine cost every start a library's worth of memory.
+class DigitsValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int & /*position*/) const override
+    {
+        const bool digitsOnly =
+            std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return digitsOnly ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 std::optional<int> ReadIntegerInRange(QLineEdit *edit, int minimum, int maximum)
 {
@@ -32,6 +54,5 @@ std::optional<int> ReadIntegerInRange(QLineEdit *edit, int minimum, int maximum)
 
 void AcceptDigitsOnly(QLineEdit *edit)
 {
-    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
-    edit->setValidator(new QRegularExpressionValidator(digits, edit));
+    edit->setValidator(new DigitsValidator(edit));
 }

@@ -205,6 +205,34 @@ private slots:
         QVERIFY(!menu->isVisible());
     }
 
+    void thePauseTakesDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("digits") << "42" << "42";
+        QTest::newRow("a letter among them") << "4x2" << "42";
+        QTest::newRow("a sign") << "-5" << "5";
+        QTest::newRow("a space") << "1 0" << "10";
+        QTest::newRow("digits of another script") << QStringLiteral("\u0664\u0662") << "";
+    }
+
+    void thePauseTakesDigitsOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        CSchedulerDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *edit = dlg.findChild<QLineEdit *>("editPause");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // As a keyboard of any layout types them.
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(edit->text(), kept);
+    }
+
     void enterValidatesThePause_data()
     {
         QTest::addColumn<QString>("pause");
