@@ -1,12 +1,16 @@
 // Time from a process's start to its first shown window, and the peak
 // resident memory it reached by then: the program's own start-up against the
 // least a Qt widget program does (the baseline), both built by this project.
+// Given an X display (scripts/bench.sh gives one with a window manager) they
+// start there, as they do at a user's; without one, on the offscreen
+// platform.
 
 #include "startup/childprocess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,13 +25,19 @@ struct RunResult
     bool ok = false;
 };
 
+bool onDisplay()
+{
+    const char *display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
 std::vector<std::string> childEnvironment()
 {
-    // No display or sound card is needed, and the user's settings stay
-    // untouched: the program's configuration goes to a scratch folder.
+    // No sound card is needed, and the user's settings stay untouched: the
+    // program's configuration goes to a scratch folder.
     static const std::string configHome = childprocess::scratchFolder();
-    return childprocess::environmentWith({"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy",
-                                          "XDG_CONFIG_HOME=" + configHome});
+    return childprocess::environmentWith({onDisplay() ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen",
+                                          "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + configHome});
 }
 
 RunResult runOnce(const std::string &program)
@@ -62,6 +72,7 @@ void startUp(benchmark::State &state, const std::string &program)
         peak = std::max(peak, run.peakKiB);
     }
     state.counters["peak_rss_KiB"] = double(peak);
+    state.counters["on_x_display"] = onDisplay() ? 1 : 0;
 }
 
 void BM_StartUpToFirstWindow(benchmark::State &state)

@@ -124,8 +124,9 @@ def allday_report(results):
                      f" (ticking label: {minimised_base['peak_rss_KiB'] / 1024:.1f} MiB, {r:.2f}x)")
     start, start_base = run("BM_StartUpToFirstWindow"), run("BM_StartUpToFirstWindow_MinimalQtBaseline")
     if start and start_base:
+        where = "on an X display" if start.get("on_x_display") else "offscreen"
         r = ratio(ms(start), ms(start_base))
-        lines.append(f"  start to the first shown window: {ms(start):.1f} ms"
+        lines.append(f"  start to the first shown window, {where}: {ms(start):.1f} ms"
                      f" (minimal Qt program: {ms(start_base):.1f} ms, {r:.2f}x;"
                      f" target at most 1.5x: {verdict(r <= 1.5)})")
         r = ratio(start["peak_rss_KiB"], start_base["peak_rss_KiB"])

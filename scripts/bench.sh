@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The all-day benchmark counts with perf, and minimises its windows through
-# a window manager on an X server of its own.
+# a window manager on an X server of its own; the start-up benchmark shows
+# its first windows there too.
 scripts/install-deps.sh python3 linux-perf openbox
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLOWEN_BUILD_TESTS=OFF
 cmake --build build-release
@@ -32,7 +33,7 @@ for bench in build-release/bench/bench_*; do
     echo "running $(basename "$bench")"
     arguments=(--benchmark_out="$out/$(basename "$bench").json" --benchmark_out_format=json
                --benchmark_min_time=0.5)
-    if [[ $(basename "$bench") == bench_allday ]]; then
+    if [[ $(basename "$bench") == bench_allday || $(basename "$bench") == bench_startup ]]; then
         on_private_desktop "$bench" "${arguments[@]}" >/dev/null
     else
         "$bench" "${arguments[@]}" >/dev/null
