@@ -10,10 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,9 +53,26 @@ RunResult runOnce(const std::string &program)
     const pid_t pid = childprocess::spawnQuietly({program}, env);
     if (pid < 0)
         return result;
+    // A window that never shows (no window manager yet, a broken display)
+    // ends the run instead of the benchmark waiting for ever.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+            kill(pid, SIGKILL);
+    });
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    const pid_t waited = wait4(pid, &status, 0, &usage);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    if (waited != pid)
         return result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peakKiB = usage.ru_maxrss;
@@ -65,7 +86,7 @@ void startUp(benchmark::State &state, const std::string &program)
     for (auto _ : state) {
         const RunResult run = runOnce(program);
         if (!run.ok) {
-            state.SkipWithError(("could not run " + program).c_str());
+            state.SkipWithError(("no first window from " + program).c_str());
             break;
         }
         state.SetIterationTime(run.seconds);

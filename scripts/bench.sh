@@ -20,8 +20,14 @@ on_private_desktop() {
     coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x800x24 2>/dev/null; }
     local xvfb=$XVFB_PID
     read -r -t 10 -u "${XVFB[0]}" display || { echo "Xvfb did not start" >&2; return 1; }
-    DISPLAY=":$display" openbox >/dev/null 2>&1 &
+    # Programs start once the window manager manages windows: a window
+    # mapped while it starts up may never be shown.
+    local ready
+    ready=$(mktemp -u)
+    DISPLAY=":$display" openbox --startup "touch $ready" >/dev/null 2>&1 &
     local wm=$!
+    for _ in $(seq 100); do [[ -e $ready ]] && break; sleep 0.1; done
+    rm -f "$ready"
     DISPLAY=":$display" dbus-run-session -- "$@" || status=$?
     kill "$wm" "$xvfb"
     wait "$wm" "$xvfb" 2>/dev/null || true

@@ -73,7 +73,7 @@ private slots:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QVERIFY(firstExpose.seen);
-        QCOMPARE(firstExpose.mapped, QStringList());
+        QVERIFY2(firstExpose.mapped.isEmpty(), qPrintable(firstExpose.mapped.join(u' ')));
         // Once the window is up, the watchers of what holds reminders back
         // come, and the microphone's brings the sound server's library.
         QTRY_VERIFY(isMapped(QStringLiteral("libpulse.so")));
