@@ -27,14 +27,7 @@ LazyLibrary &pulseGlibLibrary()
 
 bool LoadPulseLibraries(QString *error)
 {
-    for (LazyLibrary *library : {&pulseLibrary(), &pulseGlibLibrary()}) {
-        if (!library->load()) {
-            if (error)
-                *error = library->errorString();
-            return false;
-        }
-    }
-    return true;
+    return pulseLibrary().load(error) && pulseGlibLibrary().load(error);
 }
 
 #define PULSE_CALL(name) PARLOWEN_LAZY_CALL(pulseLibrary(), name)

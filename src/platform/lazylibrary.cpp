@@ -9,19 +9,16 @@ LazyLibrary::LazyLibrary(const char *fileName)
 {
 }
 
-bool LazyLibrary::load()
+bool LazyLibrary::load(QString *error)
 {
     std::call_once(m_opened, [this] {
         m_handle = dlopen(m_fileName, RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             m_error = QString::fromLocal8Bit(dlerror());
     });
+    if (!m_handle && error)
+        *error = m_error;
     return m_handle != nullptr;
-}
-
-QString LazyLibrary::errorString() const
-{
-    return m_error;
 }
 
 void *LazyLibrary::resolve(const char *name)

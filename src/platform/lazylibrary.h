@@ -22,12 +22,10 @@ public:
     // have looked for it.
     explicit LazyLibrary(const char *fileName);
 
-    // Opens the library once, from any thread; false, with errorString(),
-    // when it cannot be opened. The library is never closed: threads and
-    // callbacks of its own may outlive any owner.
-    bool load();
-    // Why load() failed.
-    QString errorString() const;
+    // Opens the library once, from any thread; false, with the loader's
+    // reason in `error` where given, when it cannot be opened. The library is
+    // never closed: threads and callbacks of its own may outlive any owner.
+    bool load(QString *error = nullptr);
 
     // The address of one of the library's functions, opening it first. A
     // library or function that is missing ends the program with a message, as

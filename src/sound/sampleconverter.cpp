@@ -23,11 +23,8 @@ std::unique_ptr<SampleConverter> SampleConverter::Create(int fromRate, int fromC
                                                          int toRate, int toChannels,
                                                          QString *error)
 {
-    if (!SdlLibrary().load()) {
-        if (error)
-            *error = SdlLibrary().errorString();
+    if (!SdlLibrary().load(error))
         return nullptr;
-    }
     SDL_AudioStream *stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(fromChannels), fromRate,
                                                  AUDIO_F32SYS, Uint8(toChannels), toRate);
     if (!stream) {

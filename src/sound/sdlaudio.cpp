@@ -23,10 +23,8 @@ struct Subsystem
 
     Subsystem()
     {
-        if (!SdlLibrary().load()) {
-            error = SdlLibrary().errorString();
+        if (!SdlLibrary().load(&error))
             return;
-        }
         // Audio pulls in SDL's event subsystem; Ctrl+C must still end the
         // program as it does without sound.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

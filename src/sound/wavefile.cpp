@@ -67,15 +67,6 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// libsndfile is opened with the first sound file.
-bool libraryLoaded(QString *error)
-{
-    if (SndfileLibrary().load())
-        return true;
-    setError(error, SndfileLibrary().errorString());
-    return false;
-}
-
 // The handle exists even where the file did not open; its text then says
 // why it did not.
 bool opened(SndfileHandle &file, QString *error)
@@ -144,7 +135,7 @@ std::optional<WaveData> ReadFromMemory(QByteArrayView bytes, QString *error)
 
 std::optional<WaveData> Read(QIODevice &device, QString *error)
 {
-    if (!libraryLoaded(error))
+    if (!SndfileLibrary().load(error))
         return std::nullopt;
     SndfileHandle file(deviceIo, &device);
     if (!opened(file, error))
@@ -199,7 +190,7 @@ bool Write(const QString &path, const WaveData &wave, const Tags &tags, QString 
         setError(error, QStringLiteral("Unsupported channel count or sample rate"));
         return false;
     }
-    if (!libraryLoaded(error))
+    if (!SndfileLibrary().load(error))
         return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -227,7 +218,7 @@ bool Write(const QString &path, const WaveData &wave, const Tags &tags, QString 
 
 std::optional<Tags> ReadTags(const QString &path, QString *error)
 {
-    if (!libraryLoaded(error))
+    if (!SndfileLibrary().load(error))
         return std::nullopt;
     QFile device(path);
     if (!device.open(QIODevice::ReadOnly)) {

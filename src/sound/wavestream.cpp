@@ -41,11 +41,8 @@ std::unique_ptr<WaveStream> WaveStream::Open(const QString &path, std::stop_toke
 {
     if (stalled)
         *stalled = false;
-    if (!SndfileLibrary().load()) {
-        if (error)
-            *error = SndfileLibrary().errorString();
+    if (!SndfileLibrary().load(error))
         return nullptr;
-    }
     std::unique_ptr<WaveStream> stream(new WaveStream);
     stream->m_file = StopAwareFile::Open(path, std::move(stop), std::move(stopWaiting), error);
     if (!stream->m_file)

@@ -70,10 +70,8 @@ bool start(QString *error)
 {
     if (engineStarted)
         return true;
-    if (!EspeakLibrary().load()) {
-        setError(error, EspeakLibrary().errorString());
+    if (!EspeakLibrary().load(error))
         return false;
-    }
     // Null: ESPEAK_DATA_PATH when set, else the system's voice data.
     espeak_ng_InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;

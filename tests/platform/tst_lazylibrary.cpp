@@ -15,7 +15,8 @@ private slots:
     void aPresentLibraryIsCalledThroughItsOwnFunctions()
     {
         LazyLibrary zlib("libz.so.1");
-        QVERIFY2(zlib.load(), qPrintable(zlib.errorString()));
+        QString error;
+        QVERIFY2(zlib.load(&error), qPrintable(error));
         const auto version = reinterpret_cast<decltype(&zlibVersion)>(zlib.resolve("zlibVersion"));
         QVERIFY(version);
         QCOMPARE(std::strncmp(version(), ZLIB_VERSION, 1), 0);
@@ -24,10 +25,10 @@ private slots:
     void aMissingLibraryIsToldByName()
     {
         LazyLibrary missing("libparlowen-not-there.so.7");
+        QString error;
         QVERIFY(!missing.load());
-        QVERIFY(!missing.load()); // asked again, the answer stands
-        QVERIFY2(missing.errorString().contains(QLatin1String("libparlowen-not-there.so.7")),
-                 qPrintable(missing.errorString()));
+        QVERIFY(!missing.load(&error)); // asked again, the answer stands
+        QVERIFY2(error.contains(QLatin1String("libparlowen-not-there.so.7")), qPrintable(error));
     }
 };
 
