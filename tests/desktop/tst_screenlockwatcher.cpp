@@ -76,7 +76,12 @@ class FakeLoginSession : public QObject
 
 public:
     bool locked = false;
-    bool lockedHint() const { return locked; }
+    mutable int reads = 0;
+    bool lockedHint() const
+    {
+        ++reads;
+        return locked;
+    }
 };
 
 // The desktop's services, each on a connection of its own, for as long as
@@ -170,6 +175,11 @@ private slots:
         QSignalSpy changed(&watcher, &HoldSource::activeChanged);
         if (screenSaver || lockedHint) {
             QTRY_VERIFY(watcher.isActive());
+            // The screen saver answers in one round trip, logind in two:
+            // the session's lock is known only once it has been read and
+            // its answer has come back.
+            QTRY_VERIFY(desktop.session.reads > 0);
+            QTest::qWait(100);
             QCOMPARE(changed.size(), 1);
         } else {
             QTest::qWait(200);
