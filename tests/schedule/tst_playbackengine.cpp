@@ -106,20 +106,32 @@ private slots:
         QVERIFY(f.engine.isBusy());
         QCOMPARE(f.table.text(0, EventTable::StartIn), QStringLiteral("00:30:00"));
 
-        // Ticks go on while the worker plays; none may count down.
+        // Ticks go on while the worker plays; none may count down. The worker
+        // may finish during a tick, so only a tick with the worker busy on
+        // both sides of it is sure to have been held.
+        int heldTicks = 0;
         while (f.engine.isBusy() && sinceFiring.elapsed() < 30000) {
             f.tick(u"1");
-            QCOMPARE(f.table.text(1, EventTable::StartIn), QStringLiteral("00:10:00"));
+            if (f.engine.isBusy()) {
+                QCOMPARE(f.table.text(1, EventTable::StartIn), QStringLiteral("00:10:00"));
+                ++heldTicks;
+            }
             QTest::qWait(50);
         }
         QVERIFY(!f.engine.isBusy());
+        QVERIFY(heldTicks > 0);
         // Three plays of 0.3 s, each followed by its pause of one second.
         QVERIFY2(sinceFiring.elapsed() >= 3 * 1300 - 100, qPrintable(QString::number(sinceFiring.elapsed())));
         QTRY_COMPARE(m_capture->sounding().size(), 3 * samplesOf(wave).size());
         QVERIFY(m_capture->sounding() == times(samplesOf(wave), 3));
 
+        // Once the worker is idle the count-down goes on, a second a tick;
+        // the tick the worker finished in may already have counted one.
+        const QString before = f.table.text(1, EventTable::StartIn);
+        QVERIFY2(before == u"00:10:00" || before == u"00:09:59", qPrintable(before));
         f.tick(u"1");
-        QCOMPARE(f.table.text(1, EventTable::StartIn), QStringLiteral("00:09:59"));
+        QCOMPARE(f.table.text(1, EventTable::StartIn),
+                 before == u"00:10:00" ? QStringLiteral("00:09:59") : QStringLiteral("00:09:58"));
     }
 
     void aMissingFilePlaysTheDefaultSound()
