@@ -167,5 +167,9 @@ void CountDownController::restartFromIntervals()
 
 PlayWindow CountDownController::playWindowOn(QDate day) const
 {
-    return {m_playBetween, QDateTime(day, m_from), QDateTime(day, m_to)};
+    // Each local date and time costs a look at the system's time zone; the
+    // tick asks for the window every second, mostly with it switched off.
+    if (!m_playBetween)
+        return {};
+    return {true, QDateTime(day, m_from), QDateTime(day, m_to)};
 }
