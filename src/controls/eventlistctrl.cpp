@@ -180,10 +180,15 @@ QRect CEventListCtrl::labelRect(int row) const
 void CEventListCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
+    drawRowIn(painter, option, index.row(), option.rect);
+}
+
+void CEventListCtrl::drawRowIn(QPainter *painter, const QStyleOptionViewItem &option, int row,
+                               const QRect &area) const
+{
     const EventTable *table = eventTable();
     if (!table)
         return;
-    const int row = index.row();
     const QHeaderView *head = header();
     const int columns = head->count();
     if (columns == 0)
@@ -238,7 +243,7 @@ void CEventListCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &opti
     firstColumn.setWidth(head->sectionSize(0));
     painter->setClipRect(firstColumn);
 
-    const int image = table->imageIndex(row);
+    const int image = firstColumn.intersects(area) ? table->imageIndex(row) : -1;
     if (image >= 0 && image < m_images.size()) {
         if (highlighted) {
             // The image is shown blended half with the selection colour.
@@ -256,8 +261,10 @@ void CEventListCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     const QRect firstTextRect = label.adjusted(margin / 2, 0, -margin, 0);
-    painter->drawText(firstTextRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      metrics.elidedText(firstText, Qt::ElideRight, std::max(0, firstTextRect.width())));
+    if (firstColumn.intersects(area)) {
+        painter->drawText(firstTextRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(firstText, Qt::ElideRight, std::max(0, firstTextRect.width())));
+    }
 
     if (m_nHighlightMode == HighlightLabel)
         painter->setPen(readableOn(pal.color(QPalette::Base), pal.color(QPalette::WindowText)));
@@ -269,6 +276,8 @@ void CEventListCtrl::drawRow(QPainter *painter, const QStyleOptionViewItem &opti
     for (int column = 1; column < columns; ++column) {
         const QRect cell(head->sectionViewportPosition(column), bounds.top(), head->sectionSize(column),
                          bounds.height());
+        if (!cell.intersects(area))
+            continue;
         if (m_nHighlightMode == HighlightLabel)
             painter->fillRect(cell, pal.color(QPalette::Base));
         const QString text = table->text(row, column);
@@ -335,7 +344,7 @@ void CEventListCtrl::paintRows(const QRect &area)
     const QRect topRect = visualRect(top.siblingAtColumn(0));
     option.rect = QRect(0, topRect.top(), viewport()->width(), topRect.height());
     for (int row = top.row(); row < rows->rowCount() && option.rect.top() <= area.bottom(); ++row) {
-        drawRow(&painter, option, rows->index(row, 0));
+        drawRowIn(&painter, option, row, area);
         option.rect.translate(0, option.rect.height());
     }
 }

@@ -92,6 +92,9 @@ protected:
 private:
     void RepaintSelectedRows();
     void paintRows(const QRect &area);
+    // Draws the row's cells that reach into `area`; the rest would be
+    // clipped away, and laying out their texts would be wasted.
+    void drawRowIn(QPainter *painter, const QStyleOptionViewItem &option, int row, const QRect &area) const;
 
     int m_nHighlightMode = HighlightColumns;
     QList<QPixmap> m_images;

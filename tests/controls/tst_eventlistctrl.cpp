@@ -102,6 +102,10 @@ bool allPixels(const QImage &image, const QRect &rect, const QColor &color)
 
 } // namespace
 
+// What of the list a repaint covers.
+enum class Part { Whole, FromInsideTheFirstColumn, StartInColumn };
+Q_DECLARE_METATYPE(Part)
+
 class TestEventListCtrl : public QObject
 {
     Q_OBJECT
@@ -286,19 +290,24 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("scrolledTo");
-        QTest::addColumn<bool>("partly");
-        QTest::newRow("top") << int(CEventListCtrl::HighlightColumns) << 0 << false;
-        QTest::newRow("scrolled") << int(CEventListCtrl::HighlightColumns) << 27 << false;
-        QTest::newRow("scrolled, part of the rows") << int(CEventListCtrl::HighlightColumns) << 27 << true;
-        QTest::newRow("label") << int(CEventListCtrl::HighlightLabel) << 5 << false;
-        QTest::newRow("client width") << int(CEventListCtrl::HighlightClientWidth) << 40 << false;
+        QTest::addColumn<Part>("part");
+        QTest::newRow("top") << int(CEventListCtrl::HighlightColumns) << 0 << Part::Whole;
+        QTest::newRow("scrolled") << int(CEventListCtrl::HighlightColumns) << 27 << Part::Whole;
+        QTest::newRow("scrolled, part of the rows") << int(CEventListCtrl::HighlightColumns) << 27
+                                                    << Part::FromInsideTheFirstColumn;
+        QTest::newRow("scrolled, the count-down's cells") << int(CEventListCtrl::HighlightColumns) << 27
+                                                          << Part::StartInColumn;
+        QTest::newRow("label") << int(CEventListCtrl::HighlightLabel) << 5 << Part::Whole;
+        QTest::newRow("label, the count-down's cells") << int(CEventListCtrl::HighlightLabel) << 5
+                                                       << Part::StartInColumn;
+        QTest::newRow("client width") << int(CEventListCtrl::HighlightClientWidth) << 40 << Part::Whole;
     }
 
     void paintsTheRowsAsTheTreeViewDoes()
     {
         QFETCH(int, mode);
         QFETCH(int, scrolledTo);
-        QFETCH(bool, partly);
+        QFETCH(Part, part);
         ListFixture own(60);
         ListFixture reference(60, new TreeViewPaintedList);
         for (ListFixture *f : {&own, &reference}) {
@@ -310,11 +319,20 @@ private slots:
             f->table.setText(scrolledTo + 2, EventTable::StartIn, QStringLiteral("00:00:42"));
             QCoreApplication::processEvents();
         }
-        // Part of two rows, from inside the first column on.
-        const auto image = [partly, scrolledTo](const ListFixture &f) {
+        // Part of two rows: from inside the first column on, or the cells
+        // of one column alone, as the count-down's tick repaints them.
+        const auto image = [part, scrolledTo](const ListFixture &f) {
             QWidget *viewport = f.list->viewport();
-            const QRect part(30, f.rowY(scrolledTo + 1), 200, 30);
-            return (partly ? viewport->grab(part) : viewport->grab()).toImage();
+            const QRect cells = f.cell(scrolledTo + 1, EventTable::StartIn);
+            switch (part) {
+            case Part::Whole:
+                break;
+            case Part::FromInsideTheFirstColumn:
+                return viewport->grab(QRect(30, f.rowY(scrolledTo + 1), 200, 30)).toImage();
+            case Part::StartInColumn:
+                return viewport->grab(cells.adjusted(0, 0, 0, cells.height())).toImage();
+            }
+            return viewport->grab().toImage();
         };
         QCOMPARE(image(own), image(reference));
     }
