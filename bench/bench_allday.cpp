@@ -3,11 +3,14 @@
 // label every second (the baseline), both on the X display the benchmark is
 // given, under its window manager. Each is measured over the same 20 s while
 // its window is shown, then over the same 20 s while it is minimised:
-// - the CPU time of all its threads, as a percentage of one core;
+// - the CPU time of all its threads, as a percentage of one core, over the
+//   20 s and in the median one of those seconds;
 // - its wake-ups: the times per second one of its threads went to sleep
 //   and had to be woken again (its voluntary context switches; a thread
 //   merely preempted on a busy machine is not woken, and is not counted);
-// and at the end its peak resident memory.
+// and at the end its peak resident memory. A process that only sleeps a
+// second at a time is measured beside them, as the floor of one wake-up a
+// second on this machine in this run.
 //
 // perf counts the threads, so that those the program starts and ends during
 // the 20 s (pooled workers) are counted too: summing the live threads'
@@ -19,6 +22,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -49,6 +53,10 @@ struct Usage
 {
     double cpuPercent = 0;
     double wakeUpsPerSecond = 0;
+    // The CPU of the median one of the 20 seconds: the steady cost of a
+    // second, without the odd second the machine makes dear for every
+    // program on the display at once.
+    double medianSecondCpuPercent = 0;
 };
 
 struct ProgramFigures
@@ -63,6 +71,7 @@ struct AllDayFigures
     std::string error; // why there are no figures
     ProgramFigures parlowen;
     ProgramFigures ticking;
+    ProgramFigures sleeper;
 };
 
 // A process the benchmark started, ended with it.
@@ -251,6 +260,51 @@ std::string writeSchedule(const std::string &path)
     return file.good() ? path : std::string();
 }
 
+// The CPU time, in seconds, of all the threads of a process alive now.
+double cpuSeconds(pid_t pid)
+{
+    double total = 0;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (schedstat >> nanoseconds)
+            total += double(nanoseconds) / 1e9;
+    }
+    return total;
+}
+
+// Each process's share of a core in each of the next MeasuredSeconds. A
+// thread that ends within a second takes that second's share with it, which
+// the median does not miss.
+std::vector<std::vector<double>> cpuSecondBySecond(const std::vector<pid_t> &pids)
+{
+    std::vector<std::vector<double>> shares(pids.size());
+    std::vector<double> before(pids.size());
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        before[i] = cpuSeconds(pids[i]);
+    auto tick = Clock::now();
+    for (int second = 0; second < MeasuredSeconds; ++second) {
+        tick += 1s;
+        std::this_thread::sleep_until(tick);
+        for (std::size_t i = 0; i < pids.size(); ++i) {
+            const double now = cpuSeconds(pids[i]);
+            shares[i].push_back(std::max(0.0, now - before[i]));
+            before[i] = now;
+        }
+    }
+    return shares;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // The figures of each process over the same MeasuredSeconds, from perf
 // counters on all its threads; each perf runs beside the others. Empty when
 // one could not count, with the reason in `error`.
@@ -268,6 +322,7 @@ std::vector<Usage> measureTogether(const std::vector<pid_t> &pids, const Scratch
              std::to_string(MeasuredSeconds)},
             env));
     }
+    const std::vector<std::vector<double>> seconds = cpuSecondBySecond(pids);
     bool counted = true;
     for (const pid_t counter : counters) {
         int status = 0;
@@ -303,7 +358,9 @@ std::vector<Usage> measureTogether(const std::vector<pid_t> &pids, const Scratch
             error = "perf stat gave no sleeping switches or task clock in " + output;
             return {};
         }
-        usages.push_back({taskClockMs / (MeasuredSeconds * 1000.0) * 100.0, switches / MeasuredSeconds});
+        const std::size_t program = usages.size();
+        usages.push_back({taskClockMs / (MeasuredSeconds * 1000.0) * 100.0, switches / MeasuredSeconds,
+                          median(seconds[program]) * 100.0});
     }
     return usages;
 }
@@ -342,20 +399,21 @@ AllDayFigures measureAllDay()
          "XDG_DATA_HOME=" + scratch.folder("data"), "XDG_RUNTIME_DIR=" + scratch.folder("runtime")});
     ChildProcess parlowen({PARLOWEN_PROGRAM, "--start", schedule}, env);
     ChildProcess ticking({TICKING_PROBE}, env);
-    const std::vector<pid_t> pids{parlowen.pid(), ticking.pid()};
-    const auto bothRunning = [&] { return parlowen.running() && ticking.running(); };
+    ChildProcess sleeper({SLEEPER_PROBE}, env);
+    const std::vector<pid_t> pids{parlowen.pid(), ticking.pid(), sleeper.pid()};
+    const auto allRunning = [&] { return parlowen.running() && ticking.running() && sleeper.running(); };
     const auto allWindows = [&] {
         std::vector<xcb_window_t> windows;
-        for (const pid_t pid : pids) {
+        for (const pid_t pid : {pids[0], pids[1]}) {
             const std::vector<xcb_window_t> own = desktop.windowsOf(pid);
             windows.insert(windows.end(), own.begin(), own.end());
         }
         return windows;
     };
-    if (!waitFor([&] { return !bothRunning() || (!desktop.windowsOf(pids[0]).empty()
+    if (!waitFor([&] { return !allRunning() || (!desktop.windowsOf(pids[0]).empty()
                                                   && !desktop.windowsOf(pids[1]).empty()); },
                  20s)
-        || !bothRunning()) {
+        || !allRunning()) {
         figures.error = "the program or the ticking baseline showed no window";
         return figures;
     }
@@ -383,13 +441,14 @@ AllDayFigures measureAllDay()
     const std::vector<Usage> minimised = measureTogether(pids, scratch, figures.error);
     if (minimised.empty())
         return figures;
-    if (!allIconic() || !bothRunning()) {
+    if (!allIconic() || !allRunning()) {
         figures.error = "a window came back, or a program ended, while minimised";
         return figures;
     }
 
     figures.parlowen = {shown[0], minimised[0], peakResidentKiB(pids[0])};
     figures.ticking = {shown[1], minimised[1], peakResidentKiB(pids[1])};
+    figures.sleeper = {shown[2], minimised[2], peakResidentKiB(pids[2])};
     return figures;
 }
 
@@ -413,6 +472,7 @@ void report(benchmark::State &state, ProgramFigures AllDayFigures::*program, Usa
     const ProgramFigures &measured = figures.*program;
     state.counters["cpu_percent"] = (measured.*window).cpuPercent;
     state.counters["wakeups_per_s"] = (measured.*window).wakeUpsPerSecond;
+    state.counters["median_second_cpu_percent"] = (measured.*window).medianSecondCpuPercent;
     state.counters["peak_rss_KiB"] = double(measured.peakKiB);
 }
 
@@ -436,8 +496,16 @@ void BM_AllDay_Minimised_TickingBaseline(benchmark::State &state)
     report(state, &AllDayFigures::ticking, &ProgramFigures::minimised);
 }
 
+// The sleeper has no window; its figures from the second 20 s stand beside
+// the minimised ones.
+void BM_AllDay_Minimised_SleeperFloor(benchmark::State &state)
+{
+    report(state, &AllDayFigures::sleeper, &ProgramFigures::minimised);
+}
+
 } // namespace
 
+BENCHMARK(BM_AllDay_Minimised_SleeperFloor)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_AllDay_Shown_TickingBaseline)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_AllDay_Shown)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_AllDay_Minimised_TickingBaseline)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,8 +1,7 @@
 // Time from a process's start to its first shown window (its first frame
 // drawn, as the user first sees it), and the peak resident memory it reached
-// by then: the program's own start-up against the
-// least a Qt widget program does (the baseline), both built by this project.
-// Given an X display (scripts/bench.sh gives one with a window manager) they
+// by then: the program's own start-up against the least a Qt widget program
+// does (the baseline), both built by this project. Given an X display (scripts/bench.sh gives one with a window manager) they
 // start there, as they do at a user's; without one, on the offscreen
 // platform.
 
@@ -10,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -81,35 +82,87 @@ RunResult runOnce(const std::string &program)
     return result;
 }
 
-void startUp(benchmark::State &state, const std::string &program)
+struct StartUpFigures
 {
-    long peak = 0;
-    for (auto _ : state) {
-        const RunResult run = runOnce(program);
-        if (!run.ok) {
-            state.SkipWithError(("no first window from " + program).c_str());
-            break;
+    std::string error; // why there are no figures
+    double medianSeconds = 0;
+    long peakKiB = 0;
+};
+
+struct BothFigures
+{
+    StartUpFigures parlowen;
+    StartUpFigures minimal;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The two programs start in turn, so that whatever else the machine does
+// meanwhile falls on both alike; the median leaves out the odd slow start.
+BothFigures measureBoth()
+{
+    constexpr int Runs = 30;
+    BothFigures figures;
+    std::vector<double> parlowen, minimal;
+    for (int i = 0; i < Runs; ++i) {
+        for (auto [program, figure, times] : {std::tuple{PARLOWEN_PROBE, &figures.parlowen, &parlowen},
+                                              std::tuple{MINIMAL_PROBE, &figures.minimal, &minimal}}) {
+            if (!figure->error.empty())
+                continue;
+            const RunResult run = runOnce(program);
+            if (!run.ok) {
+                figure->error = std::string("no first window from ") + program;
+                continue;
+            }
+            times->push_back(run.seconds);
+            figure->peakKiB = std::max(figure->peakKiB, run.peakKiB);
         }
-        state.SetIterationTime(run.seconds);
-        peak = std::max(peak, run.peakKiB);
     }
-    state.counters["peak_rss_KiB"] = double(peak);
+    if (figures.parlowen.error.empty())
+        figures.parlowen.medianSeconds = median(parlowen);
+    if (figures.minimal.error.empty())
+        figures.minimal.medianSeconds = median(minimal);
+    return figures;
+}
+
+const BothFigures &bothFigures()
+{
+    static const BothFigures figures = measureBoth();
+    return figures;
+}
+
+void report(benchmark::State &state, StartUpFigures BothFigures::*program)
+{
+    const StartUpFigures &figures = bothFigures().*program;
+    if (!figures.error.empty()) {
+        state.SkipWithError(figures.error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(figures.medianSeconds);
+    state.counters["peak_rss_KiB"] = double(figures.peakKiB);
     state.counters["on_x_display"] = onDisplay() ? 1 : 0;
 }
 
 void BM_StartUpToFirstWindow(benchmark::State &state)
 {
-    startUp(state, PARLOWEN_PROBE);
+    report(state, &BothFigures::parlowen);
 }
 
 void BM_StartUpToFirstWindow_MinimalQtBaseline(benchmark::State &state)
 {
-    startUp(state, MINIMAL_PROBE);
+    report(state, &BothFigures::minimal);
 }
 
 } // namespace
 
-BENCHMARK(BM_StartUpToFirstWindow_MinimalQtBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartUpToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// Each reports the median of its starts, measured together with the other's.
+BENCHMARK(BM_StartUpToFirstWindow_MinimalQtBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartUpToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

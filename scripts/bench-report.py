@@ -106,18 +106,28 @@ def allday_report(results):
         lines.append(f"  running all day not measured: {failed.get('error_message', 'no reason given')}")
     shown, shown_base = run("BM_AllDay_Shown"), run("BM_AllDay_Shown_TickingBaseline")
     if shown and shown_base:
-        for key, what, unit in (("cpu_percent", "CPU", " %"), ("wakeups_per_s", "wake-ups", "/s")):
+        for key, what, unit in (("cpu_percent", "CPU over 20 s", " %"),
+                                ("median_second_cpu_percent", "CPU in the median second", " %"),
+                                ("wakeups_per_s", "wake-ups", "/s")):
+            if key not in shown:
+                continue
             r = ratio(shown[key], shown_base[key])
             lines.append(f"  window shown, 100 events counting, {what}: {shown[key]:.3f}{unit}"
                          f" (ticking label: {shown_base[key]:.3f}{unit}, {r:.2f}x;"
                          f" target at most 1.5x: {verdict(r <= 1.5)})")
     minimised, minimised_base = run("BM_AllDay_Minimised"), run("BM_AllDay_Minimised_TickingBaseline")
+    floor = run("BM_AllDay_Minimised_SleeperFloor")
     if minimised and minimised_base:
-        for key, what, unit, target in (("cpu_percent", "CPU", " %", 0.05),
+        for key, what, unit, target in (("cpu_percent", "CPU over 20 s", " %", 0.05),
+                                        ("median_second_cpu_percent", "CPU in the median second", " %", 0.05),
                                         ("wakeups_per_s", "wake-ups", "/s", 1.2)):
+            if key not in minimised:
+                continue
+            beside = (f"; a process that only sleeps a second at a time: {floor[key]:.3f}{unit}"
+                      if floor and key in floor else "")
             lines.append(f"  window minimised, 100 events counting, {what}: {minimised[key]:.3f}{unit}"
                          f" (target at most {target}{unit}: {verdict(minimised[key] <= target)};"
-                         f" ticking label: {minimised_base[key]:.3f}{unit})")
+                         f" ticking label: {minimised_base[key]:.3f}{unit}{beside})")
         r = ratio(minimised["peak_rss_KiB"], minimised_base["peak_rss_KiB"])
         lines.append(f"  peak RSS after running shown and minimised:"
                      f" {minimised['peak_rss_KiB'] / 1024:.1f} MiB"
