@@ -16,6 +16,7 @@
 // the 20 s (pooled workers) are counted too: summing the live threads'
 // figures from /proc would lose an ended thread's share.
 
+#include "median.h"
 #include "startup/childprocess.h"
 
 #include <benchmark/benchmark.h>
@@ -294,15 +295,6 @@ std::vector<std::vector<double>> cpuSecondBySecond(const std::vector<pid_t> &pid
         }
     }
     return shares;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The figures of each process over the same MeasuredSeconds, from perf

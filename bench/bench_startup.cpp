@@ -5,6 +5,7 @@
 // start there, as they do at a user's; without one, on the offscreen
 // platform.
 
+#include "median.h"
 #include "startup/childprocess.h"
 
 #include <benchmark/benchmark.h>
@@ -94,13 +95,6 @@ struct BothFigures
     StartUpFigures parlowen;
     StartUpFigures minimal;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The two programs start in turn, so that whatever else the machine does
 // meanwhile falls on both alike; the median leaves out the odd slow start.
