@@ -24,6 +24,8 @@ class TestSchedulerDlg : public QObject
 {
     Q_OBJECT
 
+    static QLineEdit *pauseField(const CSchedulerDlg &dlg) { return dlg.findChild<QLineEdit *>("editPause"); }
+
 private slots:
     void init()
     {
@@ -46,7 +48,7 @@ private slots:
         // The template's 416 x 199 dialog units, below the menu bar.
         QCOMPARE(dlg.clientArea()->width(), 624);
         QVERIFY(dlg.clientArea()->height() >= 323);
-        QCOMPARE(dlg.findChild<QLineEdit *>("editPause")->text(), QStringLiteral("0"));
+        QCOMPARE(pauseField(dlg)->text(), QStringLiteral("0"));
         QVERIFY(!dlg.findChild<QCheckBox *>("checkPlayBetween")->isChecked());
         for (const char *name : {"dtpFrom", "dtpTo"}) {
             const auto *picker = dlg.findChild<QDateTimeEdit *>(name);
@@ -223,7 +225,7 @@ private slots:
         CSchedulerDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        auto *edit = dlg.findChild<QLineEdit *>("editPause");
+        QLineEdit *edit = pauseField(dlg);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -252,7 +254,7 @@ private slots:
         CSchedulerDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        auto *edit = dlg.findChild<QLineEdit *>("editPause");
+        QLineEdit *edit = pauseField(dlg);
         edit->setText(pause);
         dlg.eventList()->setFocus();
 
