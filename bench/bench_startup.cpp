@@ -1,9 +1,9 @@
 // Time from a process's start to its first shown window (its first frame
 // drawn, as the user first sees it), and the peak resident memory it reached
 // by then: the program's own start-up against the least a Qt widget program
-// does (the baseline), both built by this project. Given an X display (scripts/bench.sh gives one with a window manager) they
-// start there, as they do at a user's; without one, on the offscreen
-// platform.
+// does (the baseline), both built by this project. Given an X display
+// (scripts/bench.sh gives one with a window manager) they start there, as
+// they do at a user's; without one, on the offscreen platform.
 
 #include "median.h"
 #include "startup/childprocess.h"

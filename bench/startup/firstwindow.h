@@ -1,8 +1,9 @@
 #pragma once
 
 // Ends the process as soon as the first top-level window is on screen with
-// its contents drawn, so that the time from the process's start to that moment can be measured from
-// outside, together with the peak memory it took to get there.
+// its contents drawn, so that the time from the process's start to that
+// moment can be measured from outside, together with the peak memory it took
+// to get there.
 
 #include <QCoreApplication>
 #include <QEvent>
